@@ -1,0 +1,43 @@
+# The project's dependencies as imported or interface targets, so that each library names only
+# what it uses: the service links the toolkit's base and XML libraries, never its GUI.
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS base xml)
+add_library(qv_wx_base INTERFACE)
+target_include_directories(qv_wx_base SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(qv_wx_base INTERFACE ${wxWidgets_DEFINITIONS})
+separate_arguments(QV_WX_CXX_FLAGS UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
+target_compile_options(qv_wx_base INTERFACE ${QV_WX_CXX_FLAGS})
+target_link_libraries(qv_wx_base INTERFACE ${wxWidgets_LIBRARIES})
+
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread)
+find_package(CURL REQUIRED)
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+
+# mimetic ships neither a pkg-config file nor a CMake package.
+find_path(MIMETIC_INCLUDE_DIR mimetic/mimetic.h REQUIRED)
+find_library(MIMETIC_LIBRARY mimetic REQUIRED)
+add_library(qv_mimetic UNKNOWN IMPORTED)
+set_target_properties(qv_mimetic PROPERTIES
+  IMPORTED_LOCATION ${MIMETIC_LIBRARY}
+  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${MIMETIC_INCLUDE_DIR})
+
+# Adds a GoogleTest executable for one subsystem's test folder: every .cpp in it.
+function(qv_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_test_main GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_BIN_DIR="${QV_BIN_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# A library made of every source file of the calling folder.
+function(qv_add_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds the project. Usage: scripts/build.sh [--sanitize]
+# The plain build goes to build/, the sanitizer build to build-sanitize/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build
+options=()
+if [ "${1:-}" = "--sanitize" ]; then
+  build_dir=build-sanitize
+  options+=(-DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+fi
+
+cmake -S . -B "$build_dir" -G Ninja "${options[@]}" >/dev/null
+cmake --build "$build_dir"

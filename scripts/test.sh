@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite through CTest.
+# Usage: scripts/test.sh [--sanitize]   (--sanitize: AddressSanitizer and UBSan build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+scripts/build.sh "$@"
+
+build_dir=build
+if [ "${1:-}" = "--sanitize" ]; then
+  build_dir=build-sanitize
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+
+cd "$build_dir"
+ctest --output-on-failure -j "$(nproc)"

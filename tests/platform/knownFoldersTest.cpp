@@ -1,0 +1,79 @@
+#include "platform/debugOutput.h"
+#include "platform/knownFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// Sets an environment variable for one test and restores it afterwards.
+class scopedEnvironment {
+public:
+    scopedEnvironment(const char* name, const char* value) : name(name) {
+        const char* old = std::getenv(name);
+        hadOld = old != nullptr;
+        if (hadOld) {
+            oldValue = old;
+        }
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~scopedEnvironment() {
+        if (hadOld) {
+            setenv(name, oldValue.c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+private:
+    const char* name;
+    bool hadOld;
+    std::string oldValue;
+};
+
+} // namespace
+
+TEST(knownFolders, everyFolderLiesUnderTheRootPrefix) {
+    struct rootCase {
+        const char* root;
+        const char* etc;
+    };
+    const rootCase cases[] = {
+        {nullptr, "/etc"}, {"", "/etc"}, {"/", "/etc"}, {"/tmp/qv", "/tmp/qv/etc"}, {"/tmp/qv//", "/tmp/qv/etc"},
+    };
+    for (const rootCase& c : cases) {
+        scopedEnvironment root("QV_ROOT", c.root);
+        EXPECT_EQ(commonAppDataFolder(), c.etc) << (c.root ? c.root : "(unset)");
+        EXPECT_EQ(systemSettingsFolder(), c.etc);
+    }
+    scopedEnvironment root("QV_ROOT", "/x");
+    EXPECT_EQ(eventLogFolder(), "/x/var/log/eventlog");
+    EXPECT_EQ(registryFolder(), "/x/var/lib/registry");
+    EXPECT_EQ(runStateFolder(), "/x/run");
+}
+
+TEST(debugOutput, linesGoToTheNamedFileAndNowhereWhenUnset) {
+    std::string path = testing::TempDir() + "debug-" + std::to_string(::getpid()) + ".txt";
+    {
+        scopedEnvironment unset("QV_DEBUG_OUTPUT", nullptr);
+        outputDebugString("discarded");
+    }
+    {
+        scopedEnvironment target("QV_DEBUG_OUTPUT", path.c_str());
+        outputDebugString("idle");
+        outputDebugString("act\n");
+    }
+    std::ifstream file(path);
+    std::stringstream content;
+    content << file.rdbuf();
+    EXPECT_EQ(content.str(), "idle\nact\n");
+    std::remove(path.c_str());
+}
