@@ -15,14 +15,24 @@ std::string qvRootPrefix() {
     return prefix;
 }
 
-std::string commonAppDataFolder() { return qvRootPrefix() + "/etc"; }
+std::string commonAppDataFolder() {
+    return qvRootPrefix() + "/etc";
+}
 
-std::string systemSettingsFolder() { return qvRootPrefix() + "/etc"; }
+std::string systemSettingsFolder() {
+    return qvRootPrefix() + "/etc";
+}
 
-std::string eventLogFolder() { return qvRootPrefix() + "/var/log/eventlog"; }
+std::string eventLogFolder() {
+    return qvRootPrefix() + "/var/log/eventlog";
+}
 
-std::string registryFolder() { return qvRootPrefix() + "/var/lib/registry"; }
+std::string registryFolder() {
+    return qvRootPrefix() + "/var/lib/registry";
+}
 
-std::string runStateFolder() { return qvRootPrefix() + "/run"; }
+std::string runStateFolder() {
+    return qvRootPrefix() + "/run";
+}
 
 const char* const productFolderName = "Quorvel";

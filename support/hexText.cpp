@@ -14,7 +14,8 @@ std::string hexEncode(const std::string& bytes) {
 std::string hexDecode(const std::string& text) {
     std::string bytes(text.size() / 2, '\0');
     for (std::string::size_type i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>((hexDigitValue(text[2 * i]) << 4) | hexDigitValue(text[2 * i + 1]));
+        bytes[i] =
+            static_cast<char>((hexDigitValue(text[2 * i]) << 4) | hexDigitValue(text[2 * i + 1]));
     }
     return bytes;
 }

@@ -44,7 +44,8 @@ std::string passwordCipher::encrypt(const std::string& text) const {
     for (unsigned char c : text) {
         s = static_cast<unsigned char>(s + c);
     }
-    unsigned char header = static_cast<unsigned char>((text.size() & 7) | ((s & 7) << 3) | (s & 0xC0));
+    unsigned char header =
+        static_cast<unsigned char>((text.size() & 7) | ((s & 7) << 3) | (s & 0xC0));
     std::string data(1, static_cast<char>(header));
     data += text;
     data.resize((data.size() + 7) / 8 * 8, '\0');

@@ -10,7 +10,8 @@ passwordCipher makeCipher() {
     return passwordCipher(key.bytes);
 }
 
-clFunction<std::string, std::pair<std::string, std::string>> passwordTransformClosure(passwordTransform);
+clFunction<std::string, std::pair<std::string, std::string>>
+    passwordTransformClosure(passwordTransform);
 
 } // namespace
 

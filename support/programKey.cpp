@@ -46,8 +46,8 @@ programKey loadProgramKey(const std::string& path) {
     if (!file) {
         return defaultProgramKey();
     }
-    std::string digits =
-        trimmed(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    std::string digits = trimmed(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
     programKey key;
     bool wellFormed = digits.size() == 2 * sizeof key.bytes;
     for (std::size_t i = 0; wellFormed && i < sizeof key.bytes; ++i) {
@@ -57,8 +57,9 @@ programKey loadProgramKey(const std::string& path) {
         key.bytes[i] = static_cast<unsigned char>((high << 4) | (low & 0x0F));
     }
     if (!wellFormed) {
-        outputDebugString("The key file " + path +
-                          " does not hold exactly 32 hexadecimal digits; the built-in key is used.");
+        outputDebugString(
+            "The key file " + path +
+            " does not hold exactly 32 hexadecimal digits; the built-in key is used.");
         return defaultProgramKey();
     }
     return key;

@@ -2,7 +2,9 @@
 
 varSubstFn::varSubstFn(varSubstitution* s) : source(s) {}
 
-varSubstFn::~varSubstFn() { delete source; }
+varSubstFn::~varSubstFn() {
+    delete source;
+}
 
 void varSubstFn::apply(std::string& text) {
     enum { plain, afterDollar, insideBraces } state = plain;
@@ -57,11 +59,17 @@ std::string varSubstitutionMap::lookup(const std::string& name) {
     return found->second;
 }
 
-std::string varSubstitutionMap::lookup(char name) { return lookup(std::string(1, name)); }
+std::string varSubstitutionMap::lookup(char name) {
+    return lookup(std::string(1, name));
+}
 
-std::string varSubstitutionUnknown::lookup(const std::string& name) { return "<" + name + ">"; }
+std::string varSubstitutionUnknown::lookup(const std::string& name) {
+    return "<" + name + ">";
+}
 
-std::string varSubstitutionUnknown::lookup(char name) { return lookup(std::string(1, name)); }
+std::string varSubstitutionUnknown::lookup(char name) {
+    return lookup(std::string(1, name));
+}
 
 varSubstitutionChain::~varSubstitutionChain() {
     for (varSubstitution* source : owned) {
@@ -69,7 +77,9 @@ varSubstitutionChain::~varSubstitutionChain() {
     }
 }
 
-void varSubstitutionChain::add(varSubstitution* source) { entries.push_back(source); }
+void varSubstitutionChain::add(varSubstitution* source) {
+    entries.push_back(source);
+}
 
 void varSubstitutionChain::addOwned(varSubstitution* source) {
     owned.push_back(source);
@@ -87,6 +97,10 @@ template <typename Key> std::string varSubstitutionChain::ask(const Key& name) {
     throw varSubstException();
 }
 
-std::string varSubstitutionChain::lookup(const std::string& name) { return ask(name); }
+std::string varSubstitutionChain::lookup(const std::string& name) {
+    return ask(name);
+}
 
-std::string varSubstitutionChain::lookup(char name) { return ask(name); }
+std::string varSubstitutionChain::lookup(char name) {
+    return ask(name);
+}

@@ -1,10 +1,10 @@
-#include "platform/debugOutput.h"
 #include "platform/knownFolders.h"
 
-#include <gtest/gtest.h>
+#include "platform/debugOutput.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -47,7 +47,11 @@ TEST(knownFolders, everyFolderLiesUnderTheRootPrefix) {
         const char* etc;
     };
     const rootCase cases[] = {
-        {nullptr, "/etc"}, {"", "/etc"}, {"/", "/etc"}, {"/tmp/qv", "/tmp/qv/etc"}, {"/tmp/qv//", "/tmp/qv/etc"},
+        {nullptr, "/etc"},
+        {"", "/etc"},
+        {"/", "/etc"},
+        {"/tmp/qv", "/tmp/qv/etc"},
+        {"/tmp/qv//", "/tmp/qv/etc"},
     };
     for (const rootCase& c : cases) {
         scopedEnvironment root("QV_ROOT", c.root);

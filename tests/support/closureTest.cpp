@@ -1,12 +1,13 @@
 #include "support/closure.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
 
-int twice(int x) { return 2 * x; }
+int twice(int x) {
+    return 2 * x;
+}
 
 struct counter {
     int calls = 0;

@@ -1,13 +1,13 @@
+#include "support/passwordTransform.h"
+
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
-#include "support/passwordTransform.h"
 #include "support/programKey.h"
 #include "support/xtea.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <unistd.h>
 
@@ -27,12 +27,24 @@ TEST(xtea, publishedVectors) {
         std::uint32_t cipher[2];
     };
     const vector vectors[] = {
-        {{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F}, {0x41424344, 0x45464748}, {0x497DF3D0, 0x72612CB5}},
-        {{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F}, {0x41414141, 0x41414141}, {0xE78F2D13, 0x744341D8}},
-        {{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F}, {0x5A5B6E27, 0x8948D77F}, {0x41414141, 0x41414141}},
-        {{0x00000000, 0x00000000, 0x00000000, 0x00000000}, {0x41424344, 0x45464748}, {0xA0390589, 0xF8B8EFA5}},
-        {{0x00000000, 0x00000000, 0x00000000, 0x00000000}, {0x41414141, 0x41414141}, {0xED23375A, 0x821A8C2D}},
-        {{0x00000000, 0x00000000, 0x00000000, 0x00000000}, {0x70E1225D, 0x6E4E7655}, {0x41414141, 0x41414141}},
+        {{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
+         {0x41424344, 0x45464748},
+         {0x497DF3D0, 0x72612CB5}},
+        {{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
+         {0x41414141, 0x41414141},
+         {0xE78F2D13, 0x744341D8}},
+        {{0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
+         {0x5A5B6E27, 0x8948D77F},
+         {0x41414141, 0x41414141}},
+        {{0x00000000, 0x00000000, 0x00000000, 0x00000000},
+         {0x41424344, 0x45464748},
+         {0xA0390589, 0xF8B8EFA5}},
+        {{0x00000000, 0x00000000, 0x00000000, 0x00000000},
+         {0x41414141, 0x41414141},
+         {0xED23375A, 0x821A8C2D}},
+        {{0x00000000, 0x00000000, 0x00000000, 0x00000000},
+         {0x70E1225D, 0x6E4E7655},
+         {0x41414141, 0x41414141}},
     };
     for (const vector& v : vectors) {
         std::uint32_t block[2] = {v.plain[0], v.plain[1]};
@@ -51,7 +63,8 @@ TEST(passwordTransform, roundTripOfEveryLengthAndOfZeroBytes) {
         for (std::size_t i = 0; i < length; ++i) {
             text += static_cast<char>('a' + i);
         }
-        for (const std::string& value : {text, std::string(length, '\0'), std::string(length, '\xff')}) {
+        for (const std::string& value :
+             {text, std::string(length, '\0'), std::string(length, '\xff')}) {
             std::string stored = transform("encrypt-password", value);
             EXPECT_EQ(stored.size(), 16 * ((length + 1 + 7) / 8)) << "length " << length;
             EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos);
@@ -121,8 +134,9 @@ TEST_F(programKeyFile, wellFormedFileGivesItsKey) {
 
 TEST_F(programKeyFile, missingOrMalformedFileGivesTheDefaultWhole) {
     EXPECT_EQ(loaded(), builtIn()) << "no file";
-    for (const char* content : {"", "0011", "00112233445566778899AABBCCDDEEFF00",
-                                "00112233445566778899AABBCCDDEEFG", "0011223344556677 8899AABBCCDDEEFF"}) {
+    for (const char* content :
+         {"", "0011", "00112233445566778899AABBCCDDEEFF00", "00112233445566778899AABBCCDDEEFG",
+          "0011223344556677 8899AABBCCDDEEFF"}) {
         write(content);
         EXPECT_EQ(loaded(), builtIn()) << "file: " << content;
     }

@@ -1,15 +1,14 @@
 #include "support/varSubst.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <random>
 
 namespace {
 
 const std::map<std::string, std::string> variables = {
-    {"a", "A"}, {"b", "$b"}, {"$", "dollar"}, {"", "empty"}, {"name", "value"}, {" x ", "spaced"},
-    {"{", "brace"}};
+    {"a", "A"},        {"b", "$b"},       {"$", "dollar"}, {"", "empty"},
+    {"name", "value"}, {" x ", "spaced"}, {"{", "brace"}};
 
 struct substitutionCase {
     const char* text;
@@ -96,7 +95,8 @@ TEST(varSubst, anyTextEitherSubstitutesOrThrowsItsOwnException) {
         for (char& c : text) {
             c = alphabet[random() % sizeof alphabet];
         }
-        for (varSubst* substituter : {static_cast<varSubst*>(&strict), static_cast<varSubst*>(&withFallback)}) {
+        for (varSubst* substituter :
+             {static_cast<varSubst*>(&strict), static_cast<varSubst*>(&withFallback)}) {
             std::string copy = text;
             try {
                 substituter->apply(copy);

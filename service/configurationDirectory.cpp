@@ -1,0 +1,11 @@
+#include "service/configurationDirectory.h"
+
+#include "platform/knownFolders.h"
+
+#include <wx/filename.h>
+
+wxString getConfigurationDirectory() {
+    wxFileName folder = wxFileName::DirName(wxString(commonAppDataFolder().c_str(), wxConvLibc));
+    folder.AppendDir(productFolderName);
+    return folder.GetPath();
+}
