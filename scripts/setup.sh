@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   libwxgtk3.2-dev
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
-  libmimetic-dev libcurl4-openssl-dev openssl ca-certificates
+  libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
   python3-aiosmtpd xvfb xauth x11-apps imagemagick
 )
 
