@@ -1,0 +1,29 @@
+#include "xmlconfig/xmlConfiguration.h"
+
+#include "xmlconfig/xmlActionPass.h"
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlSchemaIndex.h"
+
+namespace {
+
+void runPass(xmlConfiguration& configuration, const char* action) {
+    wxXmlNode* root = configuration.config.GetRoot();
+    if (root == nullptr) {
+        return;
+    }
+    xmlSchemaIndex index;
+    index.root = configuration.schema.GetRoot();
+    index.build();
+    xmlActionPass pass{action, &index, configuration.transform};
+    pass.applyToElement(index.findNode(index.rootSet, toNarrow(root->GetName())), root);
+}
+
+} // namespace
+
+void xmlConfiguration::applyOnLoad() {
+    runPass(*this, "onload");
+}
+
+void xmlConfiguration::applyOnStore() {
+    runPass(*this, "onstore");
+}
