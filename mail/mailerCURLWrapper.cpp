@@ -9,8 +9,8 @@
 
 namespace {
 
-// libcurl's global set-up is not safe once several threads send, so it runs here, while the
-// program starts: every program that can send links this file.
+// libcurl's global set-up runs once, here, while the program starts and before any thread can
+// send: every program that sends links this file.
 struct curlLibrary {
     curlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
     ~curlLibrary() { curl_global_cleanup(); }
