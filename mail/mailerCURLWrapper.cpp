@@ -1,0 +1,98 @@
+#include "mail/mailerCURLWrapper.h"
+
+#include "mail/lineBreaks.h"
+
+#include <boost/format.hpp>
+#include <cstdlib>
+#include <curl/curl.h>
+#include <sstream>
+
+namespace {
+
+// libcurl's global set-up runs once, here, while the program starts and before any thread can
+// send: every program that sends links this file.
+struct curlLibrary {
+    curlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~curlLibrary() { curl_global_cleanup(); }
+};
+const curlLibrary initialisedAtStart;
+
+} // namespace
+
+mailerCURLWrapper::mailerCURLWrapper() : attempts(5), limits(defaultTransferLimits) {}
+
+void mailerCURLWrapper::setAttempts(int count) {
+    attempts = count;
+}
+
+void mailerCURLWrapper::setTransferLimits(const transferLimits& l) {
+    limits = l;
+}
+
+bool mailerCURLWrapper::send() {
+    std::stringstream message;
+    composeMessage(message);
+    std::string url = (boost::format("smtp://%s:%d") % server % port).str();
+    for (int n = attempts; n >= 1; --n) {
+        if (transfer(message, url)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) {
+    message.clear();
+    message.seekg(0);
+
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        return false;
+    }
+    // Each address is one SMTP command: a line break in it must not start another.
+    std::string envelopeSender = withoutLineBreaks(sender);
+    curl_slist* recipients = curl_slist_append(nullptr, withoutLineBreaks(recipient).c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (!username.empty()) {
+        // The password goes only into a session that is encrypted, with a server whose
+        // certificate and name have been verified.
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, username.c_str());
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        const char* trusted = std::getenv("QV_CA_FILE");
+        if (trusted != nullptr && *trusted != '\0') {
+            curl_easy_setopt(curl, CURLOPT_CAINFO, trusted);
+        }
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, envelopeSender.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &mailerCURLWrapper::readCallback);
+    curl_easy_setopt(curl, CURLOPT_READDATA, static_cast<std::istream*>(&message));
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.replySeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+
+    CURLcode code = curl_easy_perform(curl);
+    if (code != CURLE_OK && errorLogger != nullptr) {
+        errorLogger->log(
+            (boost::format("SMTP (%s) failed: %s\n") % url % curl_easy_strerror(code)).str());
+    }
+
+    curl_slist_free_all(recipients);
+    curl_easy_cleanup(curl);
+    return code == CURLE_OK;
+}
+
+size_t mailerCURLWrapper::readCallback(char* buffer, size_t size, size_t count, void* message) {
+    if (size == 0 || count == 0) {
+        return 0;
+    }
+    std::istream* in = static_cast<std::istream*>(message);
+    in->read(buffer, static_cast<std::streamsize>(size * count));
+    return static_cast<size_t>(in->gcount());
+}

@@ -1,0 +1,39 @@
+#include "service/mailLogger.h"
+
+mailLogger::mailLogger(mailer* w) : wrapped(w), errorLogger(nullptr) {}
+
+void mailLogger::setErrorLogger(mailErrorLogger* logger) {
+    errorLogger = logger;
+    wrapped->setErrorLogger(logger);
+}
+
+void mailLogger::setServer(const std::string& host, int port, const std::string& username,
+                           const std::string& password, const std::string& s) {
+    sender = s;
+    wrapped->setServer(host, port, username, password, s);
+}
+
+void mailLogger::setRecipient(const std::string& r) {
+    recipient = r;
+    wrapped->setRecipient(r);
+}
+
+void mailLogger::setMessage(const std::string& subject, const std::string& body) {
+    wrapped->setMessage(subject, body);
+}
+
+void mailLogger::substitute(const std::map<std::string, std::string>& variables) {
+    wrapped->substitute(variables);
+}
+
+void mailLogger::setAttachments(const std::list<mailAttachment>& attachments) {
+    wrapped->setAttachments(attachments);
+}
+
+bool mailLogger::send() {
+    bool delivered = wrapped->send();
+    if (!delivered && errorLogger != nullptr) {
+        errorLogger->log("Email delivery from " + sender + " to " + recipient + " failed");
+    }
+    return delivered;
+}

@@ -1,0 +1,76 @@
+#include "mail/messageHeaderFields.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+// Sets the process's time zone for one test and restores it.
+class scopedTimeZone {
+public:
+    explicit scopedTimeZone(const char* zone) {
+        const char* old = std::getenv("TZ");
+        hadOld = old != nullptr;
+        oldZone = hadOld ? old : "";
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~scopedTimeZone() {
+        if (hadOld) {
+            setenv("TZ", oldZone.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    bool hadOld;
+    std::string oldZone;
+};
+
+} // namespace
+
+TEST(messageDate, givesLocalTimeWithItsOffsetInEnglish) {
+    struct dateCase {
+        const char* zone;
+        const char* expected;
+    };
+    // 2024-03-05 14:07:09 UTC.
+    const std::time_t instant = 1709647629;
+    const dateCase cases[] = {
+        {"UTC0", "Tue, 05 Mar 2024 14:07:09 +0000"},
+        {"CET-1", "Tue, 05 Mar 2024 15:07:09 +0100"},
+        {"EST5", "Tue, 05 Mar 2024 09:07:09 -0500"},
+        {"IST-5:30", "Tue, 05 Mar 2024 19:37:09 +0530"},
+        {"NST3:30", "Tue, 05 Mar 2024 10:37:09 -0330"},
+        {"XYZ-11", "Wed, 06 Mar 2024 01:07:09 +1100"},
+    };
+    for (const dateCase& c : cases) {
+        scopedTimeZone zone(c.zone);
+        EXPECT_EQ(messageDate(instant), c.expected) << c.zone;
+    }
+}
+
+TEST(newMessageId, isUniqueAndTakesTheSendersPlainDomain) {
+    struct domainCase {
+        const char* sender;
+        const char* domain;
+    };
+    const domainCase cases[] = {
+        {"quorvel@studio.example.org", "@studio.example.org>"},
+        {"Quorvel <quorvel@example.com>", "@example.com>"},
+        {"no address", "@localhost>"},
+        {"odd@exa mple>", "@localhost>"},
+        {"", "@localhost>"},
+    };
+    std::set<std::string> seen;
+    for (const domainCase& c : cases) {
+        std::string id = newMessageId(c.sender);
+        EXPECT_EQ(id.front(), '<') << c.sender;
+        EXPECT_EQ(id.substr(id.find('@')), c.domain) << c.sender;
+        EXPECT_TRUE(seen.insert(id).second) << id;
+    }
+}

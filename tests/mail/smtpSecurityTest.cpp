@@ -1,0 +1,113 @@
+#include "tests/fixtures/scratchFolder.h"
+#include "tests/mail/testMailers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Certificates made once for this test program.
+class certificates {
+public:
+    certificates()
+        : forLoopback(
+              makeTestCertificate(folder.path(), "localhost", "DNS:localhost,IP:127.0.0.1")),
+          forOtherHost(makeTestCertificate(folder.path(), "other.example", "DNS:other.example")) {}
+
+private:
+    scratchFolder folder;
+
+public:
+    const testCertificate forLoopback;
+    const testCertificate forOtherHost;
+};
+
+const certificates& testCertificates() {
+    static certificates made;
+    return made;
+}
+
+smtpTestServerOptions loginServer(bool starttls, const testCertificate& certificate) {
+    smtpTestServerOptions options;
+    options.starttls = starttls;
+    options.certificate = certificate;
+    options.login = "studio";
+    options.password = "s3cret";
+    return options;
+}
+
+} // namespace
+
+TEST(smtpSecurity, logsInOnlyAfterStarttlsWithAVerifiedServer) {
+    smtpTestServer server(loginServer(true, testCertificates().forLoopback));
+    scopedEnvironment trust("QV_CA_FILE", testCertificates().forLoopback.certificateFile.c_str());
+    recordingMailLogger log;
+    auto m = mailerFor(server, &log, "studio", "s3cret");
+    ASSERT_TRUE(m->send()) << (log.all().empty() ? "" : log.all()[0]);
+
+    std::vector<receivedMessage> received = server.messages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].login, "studio");
+    EXPECT_TRUE(received[0].encrypted);
+}
+
+TEST(smtpSecurity, refusedSessionsNeverCarryThePassword) {
+    struct refusalCase {
+        const char* name;
+        bool starttls;
+        const testCertificate* certificate;
+        // The certificate the client trusts; null: the system's store.
+        const testCertificate* trusted;
+        CURLcode expected;
+    };
+    const certificates& c = testCertificates();
+    const refusalCase cases[] = {
+        {"no STARTTLS offered", false, &c.forLoopback, &c.forLoopback, CURLE_USE_SSL_FAILED},
+        {"certificate for another host", true, &c.forOtherHost, &c.forOtherHost,
+         CURLE_PEER_FAILED_VERIFICATION},
+        {"certificate not trusted", true, &c.forLoopback, nullptr, CURLE_PEER_FAILED_VERIFICATION},
+    };
+    for (const refusalCase& r : cases) {
+        smtpTestServer server(loginServer(r.starttls, *r.certificate));
+        scopedEnvironment trust("QV_CA_FILE",
+                                r.trusted ? r.trusted->certificateFile.c_str() : nullptr);
+        recordingMailLogger log;
+        auto m = mailerFor(server, &log, "studio", "s3cret");
+        m->setAttempts(1);
+        EXPECT_FALSE(m->send()) << r.name;
+        EXPECT_EQ(log.all(), std::vector<std::string>{transferFailure(urlOf(server), r.expected)})
+            << r.name;
+        server.stop();
+        EXPECT_EQ(server.count("auth"), 0) << r.name << ": a password was sent";
+        EXPECT_TRUE(server.messages().empty()) << r.name;
+    }
+}
+
+TEST(smtpSecurity, aWrongPasswordIsReportedAsDeniedLogin) {
+    smtpTestServer server(loginServer(true, testCertificates().forLoopback));
+    scopedEnvironment trust("QV_CA_FILE", testCertificates().forLoopback.certificateFile.c_str());
+    recordingMailLogger log;
+    auto m = mailerFor(server, &log, "studio", "wrong");
+    m->setAttempts(1);
+    EXPECT_FALSE(m->send());
+    EXPECT_EQ(log.all(),
+              std::vector<std::string>{transferFailure(urlOf(server), CURLE_LOGIN_DENIED)});
+    EXPECT_TRUE(server.messages().empty());
+}
+
+TEST(smtpSecurity, withoutAUserNameNeitherLogsInNorAsksForTls) {
+    // The server offers STARTTLS and AUTH but requires neither.
+    smtpTestServerOptions options;
+    options.starttls = true;
+    options.certificate = testCertificates().forLoopback;
+    smtpTestServer server(options);
+    scopedEnvironment trust("QV_CA_FILE", testCertificates().forLoopback.certificateFile.c_str());
+    recordingMailLogger log;
+    auto m = mailerFor(server, &log, "", "a password without a user");
+    ASSERT_TRUE(m->send());
+
+    std::vector<receivedMessage> received = server.messages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].login, "");
+    EXPECT_FALSE(received[0].encrypted);
+    EXPECT_EQ(server.count("auth"), 0);
+}

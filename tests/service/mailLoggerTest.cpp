@@ -1,0 +1,148 @@
+#include "service/mailLogger.h"
+
+#include "service/mailerCreator.h"
+#include "tests/fixtures/recordingMailLogger.h"
+#include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/smtpTestServer.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <wx/xml/xml.h>
+
+namespace {
+
+// The root element of a configuration with the given mail attributes.
+class configurationRoot {
+public:
+    explicit configurationRoot(const std::vector<std::pair<const char*, std::string>>& attributes)
+        : node(wxXML_ELEMENT_NODE, "qv-config") {
+        for (const auto& a : attributes) {
+            node.AddAttribute(a.first, wxString::FromUTF8(a.second));
+        }
+    }
+    xmlElement element() { return xmlElement(&node); }
+
+private:
+    wxXmlNode node;
+};
+
+std::string transferFailure(const std::string& url, CURLcode code) {
+    return "SMTP (" + url + ") failed: " + curl_easy_strerror(code) + "\n";
+}
+
+// Sends one notice through a mailer of the creator, as a unit does, and deletes it.
+bool sendNotice(const mailerCreator& creator, const std::string& recipient) {
+    std::unique_ptr<mailer> m(creator());
+    m->setMessage("Silence in studio 2", "No audio since 10:00.");
+    m->setRecipient(recipient);
+    return m->send();
+}
+
+bool somethingListensOn(int port) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return connected;
+}
+
+} // namespace
+
+TEST(mailerCreator, makesMailersThatSendWithTheRootsSettings) {
+    smtpTestServer server;
+    configurationRoot root({{"server", smtpTestServer::host()},
+                            {"port", std::to_string(server.port())},
+                            {"sender", "quorvel@studio.example.org"},
+                            {"password", "unused without a user name"}});
+    recordingMailLogger log;
+    mailerCreator creator(&log, root.element());
+    ASSERT_TRUE(sendNotice(creator, "first@example.com"));
+    ASSERT_TRUE(sendNotice(creator, "second@example.com"));
+
+    EXPECT_TRUE(log.all().empty());
+    std::vector<receivedMessage> received = server.messages();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].mailFrom, "quorvel@studio.example.org");
+    EXPECT_EQ(received[0].recipients, std::vector<std::string>{"first@example.com"});
+    EXPECT_EQ(received[1].recipients, std::vector<std::string>{"second@example.com"});
+    EXPECT_EQ(received[0].login, "");
+}
+
+TEST(mailerCreator, logsInWithTheRootsUserNameAndPassword) {
+    scratchFolder folder;
+    smtpTestServerOptions options;
+    options.starttls = true;
+    options.certificate =
+        makeTestCertificate(folder.path(), "localhost", "DNS:localhost,IP:127.0.0.1");
+    options.login = "studio";
+    options.password = "s3cret";
+    smtpTestServer server(options);
+    setenv("QV_CA_FILE", options.certificate.certificateFile.c_str(), 1);
+    configurationRoot root({{"server", smtpTestServer::host()},
+                            {"port", std::to_string(server.port())},
+                            {"username", "studio"},
+                            {"password", "s3cret"},
+                            {"sender", "quorvel@example.com"}});
+    recordingMailLogger log;
+    bool delivered = sendNotice(mailerCreator(&log, root.element()), "operator@example.com");
+    unsetenv("QV_CA_FILE");
+    ASSERT_TRUE(delivered) << (log.all().empty() ? "" : log.all()[0]);
+    std::vector<receivedMessage> received = server.messages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].login, "studio");
+    EXPECT_TRUE(received[0].encrypted);
+}
+
+TEST(mailerCreator, aMissingPortMeansPort25) {
+    if (somethingListensOn(25)) {
+        GTEST_SKIP() << "a mail server listens on port 25 here";
+    }
+    configurationRoot root({{"server", "127.0.0.1"}, {"sender", "quorvel@example.com"}});
+    recordingMailLogger log;
+    EXPECT_FALSE(sendNotice(mailerCreator(&log, root.element()), "operator@example.com"));
+    ASSERT_EQ(log.all().size(), 6u);
+    EXPECT_EQ(log.all()[0], transferFailure("smtp://127.0.0.1:25", CURLE_COULDNT_CONNECT));
+}
+
+TEST(mailLogger, reportsTheFailedDeliveryAfterTheLastFailedAttemptOnly) {
+    struct deliveryCase {
+        const char* name;
+        int refused;
+        bool delivered;
+        std::size_t transferReports;
+    };
+    const deliveryCase cases[] = {
+        {"every attempt fails", 1000, false, 5},
+        {"the third attempt succeeds", 2, true, 2},
+    };
+    for (const deliveryCase& c : cases) {
+        smtpTestServerOptions options;
+        options.refuseConnections = c.refused;
+        smtpTestServer server(options);
+        configurationRoot root({{"server", smtpTestServer::host()},
+                                {"port", std::to_string(server.port())},
+                                {"sender", "quorvel@example.com"}});
+        recordingMailLogger log;
+        EXPECT_EQ(sendNotice(mailerCreator(&log, root.element()), "operator@example.com"),
+                  c.delivered)
+            << c.name;
+
+        std::string url = "smtp://127.0.0.1:" + std::to_string(server.port());
+        std::vector<std::string> expected(c.transferReports,
+                                          transferFailure(url, CURLE_WEIRD_SERVER_REPLY));
+        if (!c.delivered) {
+            expected.push_back("Email delivery from quorvel@example.com to operator@example.com "
+                               "failed");
+        }
+        EXPECT_EQ(log.all(), expected) << c.name;
+    }
+}
