@@ -62,7 +62,8 @@ bool registryKey::setValue(const std::string& name, const char* type, const std:
     // Readable by everyone, as the registry's machine keys are.
     fchmod(fd, 0644);
     std::string content = std::string(type) + "\n" + data;
-    bool written = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    bool written =
+        write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     written = close(fd) == 0 && written;
     if (!written || std::rename(temporary.c_str(), (folder + "/" + name).c_str()) != 0) {
         std::remove(temporary.c_str());

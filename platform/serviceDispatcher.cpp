@@ -251,8 +251,8 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
     if (dispatcher.reported && dispatcher.last.status.currentState == serviceState::stopped) {
         exitCode = dispatcher.last.status.win32ExitCode == serviceExitCode::success ? 0 : 1;
     } else {
-        dispatcher.last.status = {serviceTypeWin32, serviceState::stopped, 0,
-                                  serviceExitCode::processAborted, 0, 0, 0};
+        dispatcher.last.status = {
+            serviceTypeWin32, serviceState::stopped, 0, serviceExitCode::processAborted, 0, 0, 0};
         writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
         exitCode = 1;
     }
@@ -273,6 +273,7 @@ serviceStatusHandle registerServiceCtrlHandler(const std::string& serviceName,
 }
 
 bool setServiceStatus(serviceStatusHandle handle, const serviceStatus& status) {
+    bool written;
     {
         std::lock_guard<std::mutex> guard(dispatcher.lock);
         if (handle != &dispatcher || !dispatcher.active) {
@@ -281,11 +282,8 @@ bool setServiceStatus(serviceStatusHandle handle, const serviceStatus& status) {
         dispatcher.last.status = status;
         ++dispatcher.last.reports;
         dispatcher.reported = true;
-        if (!writeServiceStatusFile(dispatcher.statusPath, dispatcher.last)) {
-            wake();
-            return false;
-        }
+        written = writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
     }
     wake();
-    return true;
+    return written;
 }

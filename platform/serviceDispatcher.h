@@ -18,9 +18,10 @@ struct serviceDispatcherRecord;
 typedef serviceDispatcherRecord* serviceStatusHandle;
 
 // Runs the installed service until it reports that it stopped and its main function has
-// returned. Call it on the main thread before any other thread exists: it blocks the control
-// signals for the whole process, and they stay blocked after it returns, so that a late signal
-// cannot end the process with its default action while it shuts down.
+// returned. One dispatcher runs at a time in a process. Call it on the main thread before any other
+// thread exists: it blocks the control signals for the whole process, and they stay blocked after
+// it returns, so that a late signal cannot end the process with its default action while it shuts
+// down.
 //
 // Controls reach the handler one at a time on the calling thread. Stop and parameter change are
 // held until the service reports that it runs, and dropped when it does not accept them;

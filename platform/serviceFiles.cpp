@@ -13,9 +13,9 @@ namespace {
 
 const char* const installedServices[] = {"Quorvel"};
 
-const char* const statusKeys[] = {"state",         "type",          "controlsAccepted",
-                                  "win32ExitCode", "serviceExitCode", "checkPoint",
-                                  "waitHint",      "reports"};
+const char* const statusKeys[] = {
+    "state",           "type",       "controlsAccepted", "win32ExitCode",
+    "serviceExitCode", "checkPoint", "waitHint",         "reports"};
 
 std::string serviceFile(const std::string& name, const char* extension) {
     if (!isKnownService(name)) {

@@ -17,8 +17,7 @@ template <class Policy, class F, class Result> class wrapper;
 
 // Calls of the wrapper post the wrapped function, together with copies of the arguments, to a
 // task queue; the function runs later on the queue's thread, and its result is dropped.
-template <class R, class... Args>
-class wrapper<context::async, boost::function<R(Args...)>, void> {
+template <class R, class... Args> class wrapper<context::async, boost::function<R(Args...)>, void> {
 public:
     typedef boost::function<R(Args...)> functionType;
     typedef boost::function<void(boost::function<void()>)> posterType;

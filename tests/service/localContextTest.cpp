@@ -1,5 +1,6 @@
-#include "service/asyncWrapper.h"
 #include "service/localContext.h"
+
+#include "service/asyncWrapper.h"
 #include "tests/fixtures/waitFor.h"
 
 #include <atomic>

@@ -44,7 +44,9 @@ const std::vector<writeCase>& writeCases() {
          "Success Quorvel 0x0000012D Audio has been received in /srv/rec/studio 1.",
          "Could not log message 301: /srv/rec/studio 1\n"},
         {"fault with two strings",
-         [](host& h) { h.log(serviceMessage::noAudio, {"/srv/rec", "2 hours, 5 minutes"}); },
+         [](host& h) {
+             h.log(serviceMessage::noAudio, {"/srv/rec", "2 hours, 5 minutes"});
+         },
          "Error Quorvel 0xC0000065 No audio is being received in /srv/rec (and hasn't been for 2 "
          "hours, 5 minutes).",
          "Could not log message -1073741723: /srv/rec; 2 hours, 5 minutes\n"},

@@ -6,10 +6,10 @@
 #include "tests/fixtures/waitFor.h"
 
 #include <csignal>
-#include <functional>
-#include <iterator>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,11 +148,10 @@ TEST_F(serviceProcessTest, everyWayToStopEndsTheProcessCleanlyWithTheStoppedStat
         c.stop(*this, service->id());
         EXPECT_EQ(service->exitCode(), 0);
         EXPECT_TRUE(reportsState(serviceState::stopped));
-        EXPECT_EQ(root.events(),
-                  (std::vector<std::string>{
-                      "Information Quorvel 0x00000001 Started up successfully.",
-                      "Information Quorvel 0x0000012C Constructing.",
-                      "Success Quorvel 0x0000012C State 0."}));
+        EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                     "Information Quorvel 0x00000001 Started up successfully.",
+                                     "Information Quorvel 0x0000012C Constructing.",
+                                     "Success Quorvel 0x0000012C State 0."}));
     }
 }
 

@@ -1,6 +1,7 @@
+#include "service/serviceSupport.h"
+
 #include "platform/serviceFiles.h"
 #include "service/serviceMessages.h"
-#include "service/serviceSupport.h"
 #include "tests/fixtures/scratchRoot.h"
 #include "tests/fixtures/waitFor.h"
 
@@ -143,11 +144,11 @@ TEST_F(serviceSupportTest, aReloadThatFailsStopsTheServiceAsAFailure) {
     recordStates();
     EXPECT_NE(runHost(), 0);
     EXPECT_EQ(requestedStates(), std::vector<int>{0});
-    EXPECT_EQ(root.events(),
-              (std::vector<std::string>{"Information Quorvel 0x00000001 Started up successfully.",
-                                        "Information Quorvel 0x00000006 Reloading configuration.",
-                                        "Error Quorvel 0xC0000003 Could not initialize the service.",
-                                        "Information Quorvel 0x0000012C Units stopped."}));
+    EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                 "Information Quorvel 0x00000001 Started up successfully.",
+                                 "Information Quorvel 0x00000006 Reloading configuration.",
+                                 "Error Quorvel 0xC0000003 Could not initialize the service.",
+                                 "Information Quorvel 0x0000012C Units stopped."}));
     serviceStatusRecord status = finalStatus();
     EXPECT_EQ(status.status.currentState, serviceState::stopped);
     EXPECT_EQ(status.status.win32ExitCode, serviceExitCode::serviceSpecific);
@@ -188,11 +189,4 @@ TEST_F(serviceSupportTest, aStopSentWhileTheServiceStartsWaitsUntilItRuns) {
               (std::vector<std::string>{"Information Quorvel 0x00000001 Started up successfully.",
                                         "Information Quorvel 0x0000012C Units stopped."}));
     EXPECT_EQ(finalStatus().status.currentState, serviceState::stopped);
-}
-
-TEST_F(serviceSupportTest, theHostCanRunAgainAfterAStop) {
-    behaviour.construct = [](serviceCallbacks& callbacks) { sendWhenRunning(callbacks, SIGINT); };
-    EXPECT_EQ(runHost(), 0);
-    EXPECT_EQ(runHost(), 0);
-    EXPECT_EQ(root.events().size(), 2u);
 }

@@ -28,9 +28,7 @@ public:
         return true;
     }
 
-    void setState(int state) override {
-        callbacks.log(300, {"State " + std::to_string(state)});
-    }
+    void setState(int state) override { callbacks.log(300, {"State " + std::to_string(state)}); }
 
 private:
     serviceCallbacks callbacks;
