@@ -1,0 +1,131 @@
+// sc: sends controls to a running service and shows its status.
+//   sc control NAME paramchange|stop|interrogate
+//   sc query NAME
+// The service is found through the lock on its pid file, so only a service that really runs is
+// ever signalled.
+
+#include "platform/serviceFiles.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+const int exitUsage = 2;
+const int exitFailure = 1;
+
+// How long an interrogated service may take to answer.
+const std::chrono::seconds answerTime(10);
+
+int usage() {
+    std::fprintf(stderr, "usage: sc control NAME paramchange|stop|interrogate\n"
+                         "       sc query NAME\n");
+    return exitUsage;
+}
+
+void printStatus(const std::string& name, const serviceStatusRecord& record) {
+    const serviceStatus& s = record.status;
+    std::printf("SERVICE_NAME: %s\n", name.c_str());
+    std::printf("  STATE             : %u %s\n", s.currentState, serviceStateName(s.currentState));
+    std::printf("  CONTROLS ACCEPTED :");
+    const struct {
+        std::uint32_t bit;
+        const char* name;
+    } accepted[] = {{serviceAccept::stop, "STOP"},
+                    {serviceAccept::pauseContinue, "PAUSE_CONTINUE"},
+                    {serviceAccept::shutdown, "SHUTDOWN"},
+                    {serviceAccept::paramChange, "PARAMCHANGE"}};
+    for (const auto& a : accepted) {
+        if (s.controlsAccepted & a.bit) {
+            std::printf(" %s", a.name);
+        }
+    }
+    std::printf("\n  WIN32_EXIT_CODE   : %u\n", s.win32ExitCode);
+    std::printf("  SERVICE_EXIT_CODE : %u (0x%X)\n", s.serviceSpecificExitCode,
+                s.serviceSpecificExitCode);
+}
+
+int showStatus(const std::string& name) {
+    serviceStatusRecord record;
+    if (!readServiceStatusFile(serviceStatusFile(name), record)) {
+        std::fprintf(stderr, "sc: the status of %s cannot be read.\n", name.c_str());
+        return exitFailure;
+    }
+    printStatus(name, record);
+    return 0;
+}
+
+bool sendSignal(const std::string& name, pid_t service, int signal) {
+    if (kill(service, signal) != 0) {
+        std::fprintf(stderr, "sc: cannot signal %s (process %ld): %s\n", name.c_str(),
+                     static_cast<long>(service), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The service answers an interrogation with a fresh report; wait for it, then show it.
+int interrogate(const std::string& name, pid_t service) {
+    serviceStatusRecord before = {};
+    readServiceStatusFile(serviceStatusFile(name), before);
+    if (!sendSignal(name, service, SIGUSR1)) {
+        return exitFailure;
+    }
+    auto deadline = std::chrono::steady_clock::now() + answerTime;
+    serviceStatusRecord now;
+    while (!readServiceStatusFile(serviceStatusFile(name), now) || now.reports == before.reports) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "sc: %s did not answer the interrogation.\n", name.c_str());
+            return exitFailure;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    printStatus(name, now);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        return usage();
+    }
+    std::string command = argv[1];
+    std::string name = argv[2];
+    bool query = command == "query" && argc == 3;
+    bool control = command == "control" && argc == 4;
+    if (!query && !control) {
+        return usage();
+    }
+    if (!isKnownService(name)) {
+        std::fprintf(stderr, "sc: no service named \"%s\" is installed.\n", name.c_str());
+        return exitFailure;
+    }
+    std::string code = control ? argv[3] : "";
+    if (control && code != "stop" && code != "paramchange" && code != "interrogate") {
+        std::fprintf(stderr, "sc: unknown control \"%s\".\n", code.c_str());
+        return usage();
+    }
+    pid_t service = serviceLockHolder(name);
+    if (service == 0) {
+        std::fprintf(stderr, "sc: the service %s is not running.\n", name.c_str());
+        return exitFailure;
+    }
+    if (query) {
+        return showStatus(name);
+    }
+    if (code == "interrogate") {
+        return interrogate(name, service);
+    }
+    if (!sendSignal(name, service, code == "stop" ? SIGTERM : SIGHUP)) {
+        return exitFailure;
+    }
+    std::printf("sc: %s sent to %s (process %ld).\n", code.c_str(), name.c_str(),
+                static_cast<long>(service));
+    return 0;
+}

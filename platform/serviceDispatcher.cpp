@@ -1,0 +1,289 @@
+#include "platform/serviceDispatcher.h"
+
+#include "platform/knownFolders.h"
+#include "platform/serviceFiles.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <thread>
+#include <unistd.h>
+
+struct serviceDispatcherRecord {
+    std::mutex lock;
+    bool active = false;
+    std::string name;
+    std::string statusPath;
+    serviceControlHandler handler = nullptr;
+    serviceStatusRecord last = {};
+    // Whether the service itself has reported anything yet.
+    bool reported = false;
+    bool serviceEnded = false;
+    int wakeFd = -1;
+};
+
+namespace {
+
+serviceDispatcherRecord dispatcher;
+
+// A snapshot of what the control loop decides on, taken under the lock.
+struct dispatcherView {
+    serviceControlHandler handler;
+    serviceStatus status;
+    bool reported;
+    bool serviceEnded;
+};
+
+dispatcherView view() {
+    std::lock_guard<std::mutex> guard(dispatcher.lock);
+    return {dispatcher.handler, dispatcher.last.status, dispatcher.reported,
+            dispatcher.serviceEnded};
+}
+
+void wake() {
+    std::uint64_t one = 1;
+    ssize_t written = write(dispatcher.wakeFd, &one, sizeof one);
+    (void)written; // A full counter still wakes the loop.
+}
+
+bool hasStopped(const dispatcherView& v) {
+    return v.reported && v.status.currentState == serviceState::stopped;
+}
+
+std::uint32_t acceptBit(std::uint32_t control) {
+    switch (control) {
+    case serviceControl::stop:
+        return serviceAccept::stop;
+    case serviceControl::shutdown:
+        return serviceAccept::shutdown;
+    case serviceControl::paramChange:
+        return serviceAccept::paramChange;
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t controlOf(std::uint32_t signal) {
+    switch (signal) {
+    case SIGHUP:
+        return serviceControl::paramChange;
+    case SIGUSR1:
+        return serviceControl::interrogate;
+    default:
+        return serviceControl::stop;
+    }
+}
+
+// Hands the pending controls to the handler while the service can take them. Stops at the first
+// one that must wait for the service.
+void deliver(std::deque<std::uint32_t>& controls) {
+    while (!controls.empty()) {
+        dispatcherView v = view();
+        if (v.handler == nullptr || v.serviceEnded || hasStopped(v)) {
+            return;
+        }
+        std::uint32_t control = controls.front();
+        if (control != serviceControl::interrogate) {
+            if (!v.reported || v.status.currentState == serviceState::startPending) {
+                return;
+            }
+            if ((v.status.controlsAccepted & acceptBit(control)) == 0) {
+                controls.pop_front();
+                continue;
+            }
+        }
+        controls.pop_front();
+        v.handler(control);
+    }
+}
+
+// Holds the service's pid file locked for the life of the object.
+class pidFileLock {
+public:
+    ~pidFileLock() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+
+    // False, with the reason on standard error, when the lock cannot be had.
+    bool acquire(const std::string& name) {
+        std::error_code error;
+        std::filesystem::create_directories(runStateFolder(), error);
+        std::string path = servicePidFile(name);
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::fprintf(stderr, "%s: cannot open %s: %s\n", name.c_str(), path.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (fcntl(fd, F_SETLK, &whole) != 0) {
+            struct flock probe = {};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+                std::fprintf(stderr,
+                             "%s is already running (process %ld); this instance does not "
+                             "start.\n",
+                             name.c_str(), static_cast<long>(probe.l_pid));
+            } else {
+                std::fprintf(stderr, "%s: cannot lock %s: %s\n", name.c_str(), path.c_str(),
+                             std::strerror(errno));
+            }
+            return false;
+        }
+        std::string pid = std::to_string(getpid()) + "\n";
+        if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", name.c_str(), path.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int fd = -1;
+};
+
+// Closes a descriptor when it goes.
+class descriptor {
+public:
+    explicit descriptor(int fd) : fd(fd) {}
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    ~descriptor() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    int fd;
+};
+
+} // namespace
+
+int runServiceDispatcher(const std::string& serviceName, serviceMainFunction serviceMain) {
+    if (!isKnownService(serviceName)) {
+        std::fprintf(stderr, "No service named \"%s\" is installed.\n", serviceName.c_str());
+        return 2;
+    }
+    pidFileLock lock;
+    if (!lock.acquire(serviceName)) {
+        return 2;
+    }
+
+    sigset_t controls;
+    sigemptyset(&controls);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
+        sigaddset(&controls, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &controls, nullptr);
+    descriptor signals(signalfd(-1, &controls, SFD_CLOEXEC));
+    descriptor wakeup(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (signals.fd < 0 || wakeup.fd < 0) {
+        std::fprintf(stderr, "%s: cannot wait for controls: %s\n", serviceName.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+
+    {
+        std::lock_guard<std::mutex> guard(dispatcher.lock);
+        dispatcher.active = true;
+        dispatcher.name = serviceName;
+        dispatcher.statusPath = serviceStatusFile(serviceName);
+        dispatcher.handler = nullptr;
+        dispatcher.reported = false;
+        dispatcher.serviceEnded = false;
+        dispatcher.wakeFd = wakeup.fd;
+        // As the control manager does, show the service as starting until it reports.
+        dispatcher.last = {{serviceTypeWin32, serviceState::startPending, 0, 0, 0, 0, 0}, 0};
+        writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
+    }
+
+    std::thread serviceThread([&serviceName, serviceMain] {
+        std::string argument0 = serviceName;
+        char* argv[] = {argument0.data(), nullptr};
+        serviceMain(1, argv);
+        {
+            std::lock_guard<std::mutex> guard(dispatcher.lock);
+            dispatcher.serviceEnded = true;
+        }
+        wake();
+    });
+
+    std::deque<std::uint32_t> pending;
+    for (;;) {
+        deliver(pending);
+        dispatcherView v = view();
+        if (v.serviceEnded || hasStopped(v)) {
+            break;
+        }
+        pollfd waits[2] = {{signals.fd, POLLIN, 0}, {wakeup.fd, POLLIN, 0}};
+        if (poll(waits, 2, -1) < 0) {
+            continue;
+        }
+        if (waits[0].revents & POLLIN) {
+            signalfd_siginfo info;
+            if (read(signals.fd, &info, sizeof info) == sizeof info) {
+                pending.push_back(controlOf(info.ssi_signo));
+            }
+        }
+        if (waits[1].revents & POLLIN) {
+            std::uint64_t count;
+            ssize_t drained = read(wakeup.fd, &count, sizeof count);
+            (void)drained;
+        }
+    }
+    serviceThread.join();
+
+    std::lock_guard<std::mutex> guard(dispatcher.lock);
+    int exitCode;
+    if (dispatcher.reported && dispatcher.last.status.currentState == serviceState::stopped) {
+        exitCode = dispatcher.last.status.win32ExitCode == serviceExitCode::success ? 0 : 1;
+    } else {
+        dispatcher.last.status = {
+            serviceTypeWin32, serviceState::stopped, 0, serviceExitCode::processAborted, 0, 0, 0};
+        writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
+        exitCode = 1;
+    }
+    dispatcher.active = false;
+    dispatcher.handler = nullptr;
+    dispatcher.wakeFd = -1;
+    return exitCode;
+}
+
+serviceStatusHandle registerServiceCtrlHandler(const std::string& serviceName,
+                                               serviceControlHandler handler) {
+    std::lock_guard<std::mutex> guard(dispatcher.lock);
+    if (!dispatcher.active || serviceName != dispatcher.name) {
+        return nullptr;
+    }
+    dispatcher.handler = handler;
+    return &dispatcher;
+}
+
+bool setServiceStatus(serviceStatusHandle handle, const serviceStatus& status) {
+    bool written;
+    {
+        std::lock_guard<std::mutex> guard(dispatcher.lock);
+        if (handle != &dispatcher || !dispatcher.active) {
+            return false;
+        }
+        dispatcher.last.status = status;
+        ++dispatcher.last.reports;
+        dispatcher.reported = true;
+        written = writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
+    }
+    wake();
+    return written;
+}

@@ -1,0 +1,122 @@
+#include "platform/serviceFiles.h"
+
+#include "platform/knownFolders.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+const char* const installedServices[] = {"Quorvel"};
+
+const char* const statusKeys[] = {
+    "state",           "type",       "controlsAccepted", "win32ExitCode",
+    "serviceExitCode", "checkPoint", "waitHint",         "reports"};
+
+std::string serviceFile(const std::string& name, const char* extension) {
+    if (!isKnownService(name)) {
+        return std::string();
+    }
+    return runStateFolder() + "/" + name + extension;
+}
+
+} // namespace
+
+bool isKnownService(const std::string& name) {
+    for (const char* known : installedServices) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string servicePidFile(const std::string& name) {
+    return serviceFile(name, ".pid");
+}
+
+std::string serviceStatusFile(const std::string& name) {
+    return serviceFile(name, ".status");
+}
+
+pid_t serviceLockHolder(const std::string& name) {
+    std::string path = servicePidFile(name);
+    if (path.empty()) {
+        return 0;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    pid_t holder = 0;
+    if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+        holder = probe.l_pid;
+    }
+    close(fd);
+    return holder;
+}
+
+bool writeServiceStatusFile(const std::string& path, const serviceStatusRecord& record) {
+    const serviceStatus& s = record.status;
+    std::ostringstream text;
+    text << "state=" << s.currentState << ' ' << serviceStateName(s.currentState) << '\n'
+         << "type=" << s.serviceType << '\n'
+         << "controlsAccepted=" << s.controlsAccepted << '\n'
+         << "win32ExitCode=" << s.win32ExitCode << '\n'
+         << "serviceExitCode=" << s.serviceSpecificExitCode << '\n'
+         << "checkPoint=" << s.checkPoint << '\n'
+         << "waitHint=" << s.waitHint << '\n'
+         << "reports=" << record.reports << '\n';
+    std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << text.str();
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record) {
+    std::ifstream in(path);
+    if (!in) {
+        return false;
+    }
+    std::map<std::string, unsigned long> values;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string::size_type equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        try {
+            values[line.substr(0, equals)] = std::stoul(line.substr(equals + 1));
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    for (const char* key : statusKeys) {
+        if (values.count(key) == 0) {
+            return false;
+        }
+    }
+    record.status.currentState = values["state"];
+    record.status.serviceType = values["type"];
+    record.status.controlsAccepted = values["controlsAccepted"];
+    record.status.win32ExitCode = values["win32ExitCode"];
+    record.status.serviceSpecificExitCode = values["serviceExitCode"];
+    record.status.checkPoint = values["checkPoint"];
+    record.status.waitHint = values["waitHint"];
+    record.reports = values["reports"];
+    return true;
+}

@@ -1,0 +1,93 @@
+// The host's event log: registration of the event source and the five writing functions. Without
+// an event source, every report goes to the debugger output with its own wording.
+
+#include "platform/debugOutput.h"
+#include "platform/registry.h"
+#include "service/serviceMessages.h"
+#include "service/serviceSupportImpl.h"
+#include "support/modulePath.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The event type follows from the identifier's severity bits.
+std::uint16_t eventTypeOf(std::uint32_t id) {
+    switch (id >> 30) {
+    case 0:
+        return eventType::success;
+    case 1:
+        return eventType::information;
+    case 2:
+        return eventType::warning;
+    default:
+        return eventType::error;
+    }
+}
+
+// Identifiers with the top bit set show as negative numbers, as a signed 32-bit value does.
+std::string signedDecimal(std::uint32_t id) {
+    return std::to_string(static_cast<std::int32_t>(id));
+}
+
+} // namespace
+
+void serviceSupport::impl::registerEventLogSource() {
+    registryKey key;
+    if (key.create("SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + serviceName) &&
+        key.setExpandString("EventMessageFile", modulePath()) &&
+        key.setDword("TypesSupported", eventType::error | eventType::information)) {
+        eventSource = ::registerEventSource(serviceName, serviceMessages);
+        return;
+    }
+    outputDebugString("Logging subsystem initialization failed. Continuing without it.");
+}
+
+void serviceSupport::impl::logEvent(std::uint16_t type, std::uint32_t id) {
+    if (eventSource != nullptr && reportEvent(eventSource, type, id, {})) {
+        return;
+    }
+    outputDebugString("Could not log message: " + signedDecimal(id) + "\n");
+}
+
+void serviceSupport::impl::log(unsigned id, std::list<std::string> strings) {
+    if (eventSource != nullptr &&
+        reportEvent(eventSource, eventTypeOf(id), id,
+                    std::vector<std::string>(strings.begin(), strings.end()))) {
+        return;
+    }
+    std::string joined;
+    for (const std::string& s : strings) {
+        if (&s != &strings.front()) {
+            joined += "; ";
+        }
+        joined += s;
+    }
+    outputDebugString("Could not log message " + signedDecimal(id) + ": " + oneLineText(joined) +
+                      "\n");
+}
+
+void serviceSupport::impl::logError(std::string text) {
+    if (eventSource != nullptr &&
+        reportEvent(eventSource, eventType::error, serviceMessage::error, {text})) {
+        return;
+    }
+    outputDebugString("Could not log error: " + oneLineText(text) + "\n");
+}
+
+void serviceSupport::impl::logInformation(std::string text) {
+    if (eventSource != nullptr &&
+        reportEvent(eventSource, eventType::information, serviceMessage::information, {text})) {
+        return;
+    }
+    outputDebugString("Could not log information message: " + oneLineText(text) + "\n");
+}
+
+void serviceSupport::impl::logWarning(std::string text) {
+    if (eventSource != nullptr &&
+        reportEvent(eventSource, eventType::warning, serviceMessage::warning, {text})) {
+        return;
+    }
+    outputDebugString("Could not log warning: " + oneLineText(text) + "\n");
+}

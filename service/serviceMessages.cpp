@@ -1,0 +1,23 @@
+#include "service/serviceMessages.h"
+
+namespace {
+
+const messageTableEntry entries[] = {
+    {serviceMessage::startedUp, "Started up successfully."},
+    {serviceMessage::terminated, "Terminated successfully."},
+    {serviceMessage::reloading, "Reloading configuration."},
+    {serviceMessage::information, "%1."},
+    {serviceMessage::audioReceived, "Audio has been received in %1."},
+    {serviceMessage::writableAgain, "The directory %1 is writable again."},
+    {serviceMessage::warning, "Warning: %1."},
+    {serviceMessage::serviceInitFailed, "Could not initialize the service."},
+    {serviceMessage::frameworkInitFailed, "Could not initialize the service framework."},
+    {serviceMessage::toolkitInitFailed, "Could not initialize the wxWidgets library."},
+    {serviceMessage::error, "Error: %1."},
+    {serviceMessage::noAudio, "No audio is being received in %1 (and hasn't been for %2)."},
+    {serviceMessage::notWritable, "The directory %1 is not writable."},
+};
+
+} // namespace
+
+const messageTable serviceMessages = {entries, sizeof entries / sizeof entries[0]};
