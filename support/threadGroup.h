@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <wx/thread.h>
+
+class controllableThread;
+
+// The controllable threads that are stopped together. Members join and leave by themselves; the
+// group never owns them (detached threads delete themselves).
+class threadGroup {
+public:
+    threadGroup();
+    // Stops every member and waits until all have finished.
+    ~threadGroup();
+    threadGroup(const threadGroup&) = delete;
+    threadGroup& operator=(const threadGroup&) = delete;
+
+    // Called by the members themselves, on joining and on leaving.
+    void add(controllableThread* thread);
+    void remove(controllableThread* thread);
+
+    void pauseAll();
+    void resumeAll();
+    // Returns once the group is empty: every member, including one that joins while this runs,
+    // has been stopped and has left.
+    void stopAll();
+
+private:
+    std::unique_ptr<wxCriticalSection> lock;
+    // Posted whenever the set of members becomes empty.
+    wxSemaphore emptied;
+    std::set<controllableThread*> threads;
+    // How many stopAll calls are under way; a member that joins meanwhile is stopped at once.
+    int stopping;
+};
