@@ -1,0 +1,241 @@
+#include "service/qvUnit.h"
+
+#include "mail/mailer.h"
+#include "platform/debugOutput.h"
+#include "service/noticeTexts.h"
+#include "service/qvDayRestriction.h"
+#include "service/qvTimeRestriction.h"
+#include "service/recipientList.h"
+
+#include <boost/bind/bind.hpp>
+#include <memory>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/xml/xml.h>
+
+using namespace boost::placeholders;
+
+namespace {
+
+const unsigned eventSilence = 0xC0000065;
+const unsigned eventNotWritable = 0xC0000066;
+const unsigned eventAudioReceived = 301;
+const unsigned eventWritableAgain = 302;
+
+const int checkTimeoutMs = 1000;
+
+void noNotice() {}
+
+// The text after the last dot of the entry's own name.
+bool isAudio(const std::string& path) {
+    std::string::size_type slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string::size_type dot = name.find_last_of('.');
+    return dot != std::string::npos && name.compare(dot + 1, std::string::npos, "au") == 0;
+}
+
+bool longerThan(const wxTimeSpan& elapsed, int minutes) {
+    return elapsed.Abs().GetMilliseconds() > wxTimeSpan::Minutes(minutes).Abs().GetMilliseconds();
+}
+
+} // namespace
+
+qvUnit::qvUnit(threadGroup* group, const mailerCreatorFunction& mailers, const logFunction& logger,
+               const xmlElement& monitor, const xmlElement& root,
+               const monitorFactoryFunction& monitors, const clockFunction& clk)
+    : controllableThread(group), createMailer(mailers), log(logger), monitorFactory(monitors),
+      clock(clk) {
+    wxXmlNode* m = monitor.node;
+    bool okReports = xmlAttribute(m, "ok_reports").asBool();
+    dir = xmlAttribute(m, "dir").asString();
+    enableMonitoring = xmlAttribute(m, "enable_monitoring").asBool();
+    checkWritable = xmlAttribute(m, "check_writable").asBool();
+    checkSilenceEnabled = xmlAttribute(m, "check_silence").asBool();
+    silenceInterval = xmlAttribute(m, "silence_interval").asInt();
+    probeInterval = silenceInterval / 5 + 1;
+
+    recipients = splitRecipients(
+        xmlAttribute(m, "email", root.attribute("recipient").asString()).asString());
+    sysid = xmlAttribute(m, "sysid", root.attribute("sysid").asString()).asString();
+
+    for (wxXmlNode* child = m->GetChildren(); child != nullptr; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) {
+            continue;
+        }
+        std::string name = xmlElement(child).name();
+        if (name == "time-restriction") {
+            restrictions.push_back(new qvTimeRestriction(xmlAttribute(child, "from_hour").asInt(),
+                                                         xmlAttribute(child, "from_minute").asInt(),
+                                                         xmlAttribute(child, "to_hour").asInt(),
+                                                         xmlAttribute(child, "to_minute").asInt()));
+        } else if (name == "weekday-restriction") {
+            static const char* const days[] = {"sunday",   "monday", "tuesday", "wednesday",
+                                               "thursday", "friday", "saturday"};
+            std::vector<bool> allowed;
+            for (const char* day : days) {
+                allowed.push_back(xmlAttribute(child, day).asBool());
+            }
+            restrictions.push_back(new qvDayRestriction(allowed));
+        }
+    }
+
+    bool errorLog = xmlAttribute(m, "error_log").asBool();
+    bool errorEmail = xmlAttribute(m, "error_email").asBool();
+    int logPeriod =
+        xmlAttribute(m, "log_periodically").asBool() ? xmlAttribute(m, "log_period").asInt() : 0;
+    int emailPeriod = xmlAttribute(m, "email_periodically").asBool()
+                          ? xmlAttribute(m, "email_period").asInt()
+                          : 0;
+
+    faultReporter::okNotice none = &noNotice;
+    silenceMonitor.add(new faultReporter(
+        errorLog, logPeriod, boost::bind(&qvUnit::logReport, this, eventSilence, _1, _2, dir),
+        okReports ? faultReporter::okNotice(boost::bind(
+                        &qvUnit::logReport, this, eventAudioReceived, false, wxTimeSpan(), dir))
+                  : none));
+    silenceMonitor.add(new faultReporter(
+        errorEmail, emailPeriod, boost::bind(&qvUnit::mailSilence, this, _1, _2),
+        okReports ? faultReporter::okNotice(boost::bind(
+                        &qvUnit::sendMail, this, "[notice] Audio has been received in " + dir + ".",
+                        "Audio has been received in " + dir + "."))
+                  : none));
+    writabilityMonitor.add(new faultReporter(
+        errorLog, 0, boost::bind(&qvUnit::logReport, this, eventNotWritable, _1, _2, dir),
+        okReports ? faultReporter::okNotice(boost::bind(
+                        &qvUnit::logReport, this, eventWritableAgain, false, wxTimeSpan(), dir))
+                  : none));
+    writabilityMonitor.add(new faultReporter(
+        errorEmail, 0, boost::bind(&qvUnit::mailNotWritable, this, _1, _2),
+        okReports
+            ? faultReporter::okNotice(boost::bind(
+                  &qvUnit::sendMail, this, "[notice] The directory " + dir + " is writable again.",
+                  "The directory " + dir + " is writable again."))
+            : none));
+
+    start();
+}
+
+qvUnit::~qvUnit() {
+    for (qvRestriction* restriction : restrictions) {
+        delete restriction;
+    }
+}
+
+wxThread::ExitCode qvUnit::Entry() {
+    if (!enableMonitoring) {
+        return 0;
+    }
+    std::unique_ptr<dirMonitor> monitor(monitorFactory(dir));
+    bool watching = monitor && monitor->watch(dir, this, nullptr);
+    lastAudio = clock();
+    lastCheck = lastAudio;
+    if (watching) {
+        while (!checkControl()) {
+            monitor->check(checkTimeoutMs);
+        }
+    }
+    return 0;
+}
+
+void qvUnit::added(const std::string& path) {
+    if (!checkSilenceEnabled) {
+        return;
+    }
+    wxDateTime now = clock();
+    if (isAudio(path)) {
+        audioReceived(now);
+    }
+}
+
+void qvUnit::idle() {
+    outputDebugString("idle");
+    wxDateTime now = clock();
+    bool allowed = true;
+    for (auto it = restrictions.begin(); allowed && it != restrictions.end(); ++it) {
+        allowed = (*it)->isAllowed(now);
+    }
+    if (checkWritable && longerThan(now - lastCheck, probeInterval)) {
+        bool ok = probeWritable();
+        writabilityMonitor.update(&lastCheck, now, ok);
+        lastCheck = now;
+    }
+    if (checkSilenceEnabled) {
+        if (allowed) {
+            checkSilence(now);
+        } else {
+            resetSilence(now);
+        }
+    }
+}
+
+void qvUnit::audioReceived(const wxDateTime& now) {
+    outputDebugString("act");
+    silenceMonitor.update(&lastAudio, now, true);
+    lastAudio = now;
+    lastCheck = now;
+}
+
+void qvUnit::checkSilence(const wxDateTime& now) {
+    if (longerThan(now - lastAudio, silenceInterval)) {
+        silenceMonitor.update(&lastAudio, now, false);
+    }
+}
+
+void qvUnit::resetSilence(const wxDateTime& now) {
+    silenceMonitor.reset();
+    lastAudio = now;
+    lastCheck = now;
+}
+
+// Writes one line feed into a new, uniquely named file in the directory and removes it again.
+bool qvUnit::probeWritable() const {
+    wxLogNull quiet; // a failure is an observation here, not an error to print
+    wxFile file;
+    wxString name =
+        wxFileName::CreateTempFileName(toWide(dir) + wxFileName::GetPathSeparator(), &file);
+    if (name.empty()) {
+        return false;
+    }
+    bool written = file.Write("\n", 1) == 1;
+    bool closed = file.Close();
+    wxRemoveFile(name);
+    return written && closed;
+}
+
+void qvUnit::sendMail(const std::string& subject, const std::string& body) {
+    for (const std::string& recipient : recipients) {
+        std::unique_ptr<mailer> m(createMailer());
+        if (!m) {
+            continue;
+        }
+        m->setMessage(sysid + ": " + subject, body);
+        m->setRecipient(recipient);
+        m->send();
+    }
+}
+
+void qvUnit::logReport(unsigned event, bool, const wxTimeSpan& duration,
+                       const std::string& directory) {
+    log(event, std::list<std::string>{directory, formatDuration(duration)});
+}
+
+void qvUnit::mailSilence(bool repeat, const wxTimeSpan& duration) {
+    std::string subject = "No audio is being received in " + dir;
+    if (repeat) {
+        subject += " (still)";
+    }
+    if (!writabilityMonitor.isOk()) {
+        subject += " (not writable!)";
+    }
+    subject += ".";
+    std::string body = "The directory " + dir + " hasn't been active (no audio received) for " +
+                       formatDuration(duration) + " (since " + formatTimestamp(lastAudio) + ").";
+    sendMail(subject, body);
+}
+
+void qvUnit::mailNotWritable(bool, const wxTimeSpan&) {
+    std::string text = "The directory " + dir + " is not writable.";
+    sendMail("[error] " + text, text);
+}

@@ -1,0 +1,246 @@
+#include "tests/fixtures/scratchFolder.h"
+#include "unitHarness.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const unsigned silenceEvent = 0xC0000065, notWritableEvent = 0xC0000066, audioEvent = 301,
+               writableEvent = 302;
+
+// A configuration with one monitor whose attributes (and children) are given.
+std::string
+config(const std::string& monitorAttributes, const std::string& children = "",
+       const std::string& rootAttributes = "recipient='ops@example.org' sysid='Studio 1'") {
+    return "<qv-config " + rootAttributes + "><monitor enable_monitoring='true' " +
+           monitorAttributes + ">" + children + "</monitor></qv-config>";
+}
+
+std::vector<unsigned> ids(const std::vector<unitHarness::event>& events) {
+    std::vector<unsigned> result;
+    for (const auto& e : events) {
+        result.push_back(e.id);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(qvUnit, onlyANewEntryWithTheExactExtensionAuIsAudio) {
+    struct entryCase {
+        const char* path;
+        bool audio;
+    };
+    const entryCase cases[] = {
+        {"take1.au", true},         {"2026/01/05/take1.au", true}, {"take1.AU", false},
+        {"take1.au.part", false},   {"take1.aux", false},          {"au", false},
+        {"folder.au/take1", false}, {"new-folder.au", true},       {".au", true},
+    };
+    for (const entryCase& c : cases) {
+        unitHarness unit;
+        unit.start(config("dir='/rec' check_silence='true' silence_interval='10' error_log='true' "
+                          "ok_reports='true'"));
+        unit.idleAt(11);
+        unit.addedAt(12, c.path);
+        std::vector<unsigned> expected = {silenceEvent};
+        if (c.audio) {
+            expected.push_back(audioEvent);
+        }
+        EXPECT_EQ(ids(unit.events), expected) << c.path;
+    }
+}
+
+TEST(qvUnit, silenceNoticesCarryEveryTextExactly) {
+    localZone zone("Europe/Berlin");
+    unitHarness unit;
+    unit.start(
+        config("dir='/rec/100% live' check_silence='true' silence_interval='60' error_log='true' "
+               "error_email='true' email_periodically='true' email_period='30' ok_reports='true' "
+               "email='a@example.org; b@example.org;'"));
+    unit.addedAt(1, "first.au"); // silence counts from 12:01 UTC, 13:01 in Berlin
+    unit.idleAt(60);
+    unit.idleAt(76); // 75 minutes of silence
+    unit.idleAt(106);
+    unit.idleAt(106.5); // a repeat comes only more than 30 minutes after the last one
+    unit.addedAt(107, "x.au");
+
+    ASSERT_EQ(ids(unit.events), (std::vector<unsigned>{silenceEvent, audioEvent}));
+    EXPECT_EQ(unit.events[0].strings,
+              (std::list<std::string>{"/rec/100% live", "01 hours 15 minutes"}));
+    EXPECT_EQ(unit.events[1].strings,
+              (std::list<std::string>{"/rec/100% live", "00 hours 00 minutes"}));
+
+    ASSERT_EQ(unit.mails.size(), 6u);
+    EXPECT_EQ(unit.mails[0].recipient, "a@example.org");
+    EXPECT_EQ(unit.mails[1].recipient, " b@example.org");
+    EXPECT_EQ(unit.mails[0].subject, "Studio 1: No audio is being received in /rec/100% live.");
+    EXPECT_EQ(unit.mails[0].body,
+              "The directory /rec/100% live hasn't been active (no audio received) for "
+              "01 hours 15 minutes (since 13:01 +0100 Mon, 05 Jan 2026).");
+    EXPECT_EQ(unit.mails[2].subject,
+              "Studio 1: No audio is being received in /rec/100% live (still).");
+    EXPECT_EQ(unit.mails[2].body,
+              "The directory /rec/100% live hasn't been active (no audio received) for "
+              "01 hours 45 minutes (since 13:01 +0100 Mon, 05 Jan 2026).");
+    EXPECT_EQ(unit.mails[4].subject,
+              "Studio 1: [notice] Audio has been received in /rec/100% live.");
+    EXPECT_EQ(unit.mails[4].body, "Audio has been received in /rec/100% live.");
+
+    // For each observation the event is queued before the mails go out.
+    EXPECT_EQ(unit.journal, (std::vector<std::string>{
+                                "event 3221225573", "mail a@example.org", "mail  b@example.org",
+                                "mail a@example.org", "mail  b@example.org", "event 301",
+                                "mail a@example.org", "mail  b@example.org"}));
+}
+
+TEST(qvUnit, writabilityIsProbedWithARealFileThatIsAlwaysRemoved) {
+    scratchFolder scratch;
+    unitHarness unit;
+    unit.start(config("dir='" + scratch.path() +
+                          "' check_writable='true' silence_interval='10' error_log='true' "
+                          "error_email='true' ok_reports='true'",
+                      "", "recipient='ops@example.org'"));
+    unit.idleAt(3); // the probe period is 10 / 5 + 1 = 3 minutes, and it must be exceeded
+    unit.idleAt(3.5);
+    EXPECT_TRUE(unit.events.empty());
+    EXPECT_TRUE(fs::is_empty(scratch.path())) << "the probe file is removed";
+
+    fs::remove_all(scratch.path());
+    std::ofstream(scratch.path()) << "a file where the directory was";
+    unit.idleAt(7);
+    unit.idleAt(11);
+    fs::remove(scratch.path());
+    fs::create_directories(scratch.path());
+    unit.idleAt(14.5);
+
+    EXPECT_EQ(ids(unit.events), (std::vector<unsigned>{notWritableEvent, writableEvent}))
+        << "reported once";
+    ASSERT_EQ(unit.mails.size(), 2u);
+    EXPECT_EQ(unit.mails[0].subject,
+              ": [error] The directory " + scratch.path() + " is not writable.");
+    EXPECT_EQ(unit.mails[0].body, "The directory " + scratch.path() + " is not writable.");
+    EXPECT_EQ(unit.mails[1].subject,
+              ": [notice] The directory " + scratch.path() + " is writable again.");
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
+}
+
+TEST(qvUnit, probeWaitsForTheLaterOfLastProbeAndLastAudio) {
+    unitHarness unit;
+    unit.start(config(
+        "dir='/nonexistent/qv' check_writable='true' check_silence='true' silence_interval='10' "
+        "error_log='true'"));
+    unit.addedAt(2, "a.au");
+    unit.idleAt(4.9);
+    EXPECT_TRUE(unit.events.empty());
+    unit.idleAt(5.1);
+    EXPECT_EQ(ids(unit.events), (std::vector<unsigned>{notWritableEvent}));
+}
+
+TEST(qvUnit, silenceAndNotWritableTogether) {
+    unitHarness unit;
+    unit.start(config(
+        "dir='/nonexistent/qv' check_writable='true' check_silence='true' silence_interval='0' "
+        "error_email='true' email_periodically='true' email_period='1'",
+        "", "recipient='ops@example.org'"));
+    unit.idleAt(1.5); // the probe fails first, then silence is reported
+    unit.idleAt(3);
+    ASSERT_EQ(unit.mails.size(), 3u);
+    EXPECT_EQ(unit.mails[0].subject, ": [error] The directory /nonexistent/qv is not writable.");
+    EXPECT_EQ(unit.mails[1].subject,
+              ": No audio is being received in /nonexistent/qv (not writable!).");
+    EXPECT_EQ(unit.mails[2].subject,
+              ": No audio is being received in /nonexistent/qv (still) (not writable!).");
+}
+
+TEST(qvUnit, silenceIsCheckedInsideTheRestrictionsAndResetOutside) {
+    localZone zone("UTC");
+    unitHarness unit; // starts on Monday 2026-01-05 at 12:00 UTC
+    unit.start(config(
+        "dir='/rec' check_silence='true' silence_interval='10' error_log='true' ok_reports='true' "
+        "error_email='true' email_periodically='true' email_period='5'",
+        "<time-restriction from_hour='12' to_hour='12' to_minute='30'/>"
+        "<weekday-restriction monday='true' tuesday='true'/>"));
+    unit.idleAt(11);
+    unit.idleAt(31); // outside the window: the fault ends without a notice
+    unit.idleAt(40);
+    unit.idleAt(24 * 60 + 5);      // Tuesday 12:05: counted afresh from 12:40 on Monday
+    unit.idleAt(24 * 60 + 29);     // repeated by mail only: the event log has no period
+    unit.idleAt(2 * 24 * 60 + 20); // Wednesday: not allowed
+    EXPECT_EQ(ids(unit.events), (std::vector<unsigned>{silenceEvent, silenceEvent}));
+    ASSERT_EQ(unit.mails.size(), 3u);
+    EXPECT_EQ(unit.mails[1].subject, "Studio 1: No audio is being received in /rec.")
+        << "a new fault, not a repeat";
+    EXPECT_EQ(unit.events[1].strings.back(), "23 hours 25 minutes");
+    EXPECT_EQ(unit.mails[2].subject, "Studio 1: No audio is being received in /rec (still).");
+}
+
+TEST(qvUnit, weekdayRestrictionWithoutAttributesAllowsNoSilenceNotice) {
+    unitHarness unit;
+    unit.start(config("dir='/rec' check_silence='true' error_log='true' error_email='true'",
+                      "<weekday-restriction/>"));
+    for (int minute = 1; minute < 10; ++minute) {
+        unit.idleAt(minute * 100);
+    }
+    EXPECT_TRUE(unit.events.empty());
+    EXPECT_TRUE(unit.mails.empty());
+}
+
+TEST(qvUnit, negativeSilenceIntervalActsAsItsAbsoluteValueAndProbesEveryQuietWait) {
+    unitHarness unit;
+    unit.start(config(
+        "dir='/nonexistent/qv' check_silence='true' check_writable='true' silence_interval='-5' "
+        "error_log='true' ok_reports='true'"));
+    unit.idleAt(0.01); // probe period 0: any time at all is enough
+    unit.idleAt(5);
+    EXPECT_EQ(ids(unit.events), (std::vector<unsigned>{notWritableEvent}));
+    unit.idleAt(5.1);
+    EXPECT_EQ(ids(unit.events), (std::vector<unsigned>{notWritableEvent, silenceEvent}));
+}
+
+TEST(qvUnit, recipientsComeFromTheRootUnlessTheMonitorNamesItsOwn) {
+    struct recipientCase {
+        const char* monitorEmail; // nullptr: the attribute is missing
+        std::vector<std::string> recipients;
+    };
+    const recipientCase cases[] = {
+        {nullptr, {"root@example.org"}},
+        {"", {}},
+        {";", {}},
+        {"x@example.org;;y@example.org;", {"x@example.org", "y@example.org"}},
+    };
+    for (const recipientCase& c : cases) {
+        unitHarness unit;
+        std::string email = c.monitorEmail ? std::string("email='") + c.monitorEmail + "'" : "";
+        unit.start(
+            config("dir='/rec' check_silence='true' error_email='true' error_log='true' " + email,
+                   "", "recipient='root@example.org'"));
+        unit.idleAt(1);
+        std::vector<std::string> got;
+        for (const auto& m : unit.mails) {
+            got.push_back(m.recipient);
+        }
+        EXPECT_EQ(got, c.recipients);
+        EXPECT_EQ(unit.events.size(), 1u) << "events do not depend on the recipients";
+    }
+}
+
+TEST(qvUnit, unitThatCannotWatchEndsAtOnceAndLeavesItsGroup) {
+    {
+        unitHarness unit;
+        unit.start("<qv-config><monitor dir='/rec' check_silence='true'/></qv-config>");
+        unit.group.stopAll(); // returns only when the unit has left the group
+        EXPECT_TRUE(unit.watchedPaths.empty()) << "monitoring disabled: no monitor is made";
+    }
+    {
+        unitHarness unit;
+        unit.watchResult = false;
+        unit.start(config("dir='/rec' check_silence='true' error_log='true'"));
+        unit.group.stopAll();
+        EXPECT_EQ(unit.watchedPaths, std::vector<std::string>{"/rec"});
+        EXPECT_TRUE(unit.events.empty());
+    }
+}

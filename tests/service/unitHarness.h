@@ -1,0 +1,176 @@
+#pragma once
+
+#include "localZone.h"
+#include "mail/mailer.h"
+#include "service/qvUnit.h"
+#include "support/threadGroup.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+// Drives a real unit thread step by step: its directory monitor is scripted by the test, its
+// clock is the moment of the current step, and its mail and events are recorded.
+class unitHarness {
+public:
+    struct sentMail {
+        std::string recipient, subject, body;
+    };
+    struct event {
+        unsigned id;
+        std::list<std::string> strings;
+    };
+
+    unitHarness() : origin(utc(2026, 1, 5, 12, 0)), now(origin) {}
+    ~unitHarness() { group.stopAll(); }
+
+    // Starts a unit from the first monitor element of the configuration text.
+    void start(const std::string& configuration) {
+        wxStringInputStream in(wxString::FromUTF8(configuration.c_str()));
+        document.Load(in);
+        wxXmlNode* root = document.GetRoot();
+        wxXmlNode* monitor = root->GetChildren();
+        while (monitor && monitor->GetName() != "monitor") {
+            monitor = monitor->GetNext();
+        }
+        new qvUnit(
+            &group, [this] { return static_cast<mailer*>(new recordingMailer(this)); },
+            [this](unsigned id, std::list<std::string> strings) {
+                std::lock_guard<std::mutex> guard(lock);
+                events.push_back({id, strings});
+                journal.push_back("event " + std::to_string(id));
+            },
+            xmlElement(monitor), xmlElement(root),
+            [this](std::string path) {
+                return static_cast<dirMonitor*>(new scriptedMonitor(this, path));
+            },
+            [this] {
+                std::lock_guard<std::mutex> guard(lock);
+                return now;
+            });
+    }
+
+    // A quiet wait that ends the given number of minutes after the start.
+    void idleAt(double minutes) { step(minutes, "", true); }
+    // An entry appears at that moment.
+    void addedAt(double minutes, const std::string& path) { step(minutes, path, false); }
+
+    // Waits until the unit's thread has ended on its own.
+    bool ended() {
+        std::unique_lock<std::mutex> guard(lock);
+        return changedState.wait_for(guard, std::chrono::seconds(30), [this] {
+            return monitorsAlive == 0 && watched;
+        }) || (monitorsAlive == 0 && watched);
+    }
+
+    wxDateTime at(double minutes) const {
+        return origin + wxTimeSpan::Milliseconds(wxLongLong(minutes * 60000));
+    }
+
+    std::vector<sentMail> mails;
+    std::vector<event> events;
+    std::vector<std::string> journal; // events and mails in the order they happened
+    std::vector<std::string> watchedPaths;
+    bool watchResult = true;
+    threadGroup group;
+
+private:
+    struct scriptedStep {
+        wxDateTime moment;
+        std::string path;
+        bool idle;
+    };
+
+    class recordingMailer : public mailer {
+    public:
+        explicit recordingMailer(unitHarness* h) : harness(h) {}
+        void setErrorLogger(mailErrorLogger*) override {}
+        void setServer(const std::string&, int, const std::string&, const std::string&,
+                       const std::string&) override {}
+        void setRecipient(const std::string& r) override { recipient = r; }
+        void setMessage(const std::string& s, const std::string& b) override {
+            subject = s;
+            body = b;
+        }
+        void substitute(const std::map<std::string, std::string>&) override {}
+        void setAttachments(const std::list<mailAttachment>&) override {}
+        bool send() override {
+            std::lock_guard<std::mutex> guard(harness->lock);
+            harness->mails.push_back({recipient, subject, body});
+            harness->journal.push_back("mail " + recipient);
+            return true;
+        }
+
+    private:
+        unitHarness* harness;
+        std::string recipient, subject, body;
+    };
+
+    class scriptedMonitor : public dirMonitor {
+    public:
+        scriptedMonitor(unitHarness* h, const std::string& path) : harness(h) {
+            std::lock_guard<std::mutex> guard(harness->lock);
+            harness->watchedPaths.push_back(path);
+            ++harness->monitorsAlive;
+        }
+        ~scriptedMonitor() override {
+            std::lock_guard<std::mutex> guard(harness->lock);
+            --harness->monitorsAlive;
+            harness->changedState.notify_all();
+        }
+        bool watch(const std::string&, dirUpdateVisitor* v, int*) override {
+            std::lock_guard<std::mutex> guard(harness->lock);
+            visitor = v;
+            harness->watched = true;
+            return harness->watchResult;
+        }
+        // Takes the next step the test queued; returns without an event when none comes soon,
+        // so that the unit's loop can see a stop.
+        void check(int) override {
+            std::unique_lock<std::mutex> guard(harness->lock);
+            if (!harness->changedState.wait_for(guard, std::chrono::milliseconds(20),
+                                                [this] { return !harness->steps.empty(); })) {
+                return;
+            }
+            scriptedStep s = harness->steps.front();
+            harness->steps.pop_front();
+            harness->now = s.moment;
+            guard.unlock();
+            if (s.idle) {
+                visitor->idle();
+            } else {
+                visitor->added(s.path);
+            }
+            guard.lock();
+            ++harness->done;
+            harness->changedState.notify_all();
+        }
+
+    private:
+        unitHarness* harness;
+        dirUpdateVisitor* visitor = nullptr;
+    };
+
+    void step(double minutes, const std::string& path, bool idle) {
+        std::unique_lock<std::mutex> guard(lock);
+        steps.push_back({at(minutes), path, idle});
+        ++queued;
+        changedState.notify_all();
+        changedState.wait_for(guard, std::chrono::seconds(30), [this] { return done == queued; });
+    }
+
+    wxXmlDocument document;
+    const wxDateTime origin;
+    std::mutex lock;
+    std::condition_variable changedState;
+    std::deque<scriptedStep> steps;
+    wxDateTime now;
+    int queued = 0, done = 0, monitorsAlive = 0;
+    bool watched = false;
+};
