@@ -275,25 +275,17 @@ TEST(directoryWatch, aBurstBeyondTheBufferIsReportedAsLostAndNeverRepeated) {
 }
 
 TEST(directoryWatch, aDeletedRootFailsThePendingRequestAndRefusesFurtherOnes) {
+    // An empty root: its deletion changes nothing inside that could complete the request.
     auto tree = std::make_unique<temporaryTree>();
-    tree->write("f");
     directoryWatch watch;
     std::vector<char> buffer(requestLength);
     ASSERT_TRUE(watch.open(tree->path()));
     ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
     tree.reset();
 
-    std::size_t bytes = 0;
-    changeWait result = changeWait::timedOut;
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (result != changeWait::failed && std::chrono::steady_clock::now() < deadline) {
-        result = watch.wait(100, bytes);
-        if (result == changeWait::completed) {
-            // The removal of the tree's contents may complete the request first.
-            ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
-        }
-    }
-    EXPECT_EQ(changeWait::failed, result);
+    std::size_t bytes = 1;
+    EXPECT_EQ(changeWait::failed, watch.wait(20000, bytes));
+    EXPECT_EQ(0u, bytes);
     EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
     EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
 }
