@@ -1,11 +1,13 @@
 #include "platform/directoryWatch.h"
 
+#include "platform/changeHub.h"
 #include "tests/fixtures/temporaryTree.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -390,4 +392,51 @@ TEST(directoryWatch, onlyDirectoriesThatExistOpen) {
     ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
     EXPECT_FALSE(watch.request(buffer.data(), buffer.size())) << "a second pending request";
     EXPECT_EQ(changeWait::timedOut, watch.wait(0, bytes));
+}
+
+TEST(directoryWatch, aKernelQueueOverflowLosesChangesAndWatchesWhatWasMissed) {
+    watchedScratch scratch;
+    ASSERT_TRUE(scratch.start());
+    int queueLimit = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queueLimit;
+    {
+        // Holding the hub's lock keeps its reader away from the kernel's queue until it overflows.
+        std::shared_ptr<changeHub> hub = changeHub::acquire();
+        std::lock_guard<std::mutex> stall(hub->lock);
+        for (int i = 0; i <= queueLimit; ++i) {
+            scratch.tree.write("flood-" + std::to_string(i % 100), "");
+        }
+        for (int i = 0; i <= queueLimit; ++i) {
+            fs::remove(scratch.tree / ("flood-" + std::to_string(i % 100)));
+            scratch.tree.write("flood-" + std::to_string(i % 100), "");
+        }
+        scratch.tree.makeDirectories("missed");
+    }
+    // Read until a marker written after the stall comes through; markers can be lost as well.
+    int lostCompletions = 0;
+    bool markerSeen = false;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (int marker = 0; !markerSeen && std::chrono::steady_clock::now() < deadline;) {
+        std::size_t bytes = 0;
+        changeWait result = scratch.watch.wait(200, bytes);
+        if (result == changeWait::timedOut) {
+            scratch.tree.write("after-" + std::to_string(marker++), "");
+            continue;
+        }
+        ASSERT_EQ(changeWait::completed, result);
+        lostCompletions += bytes == 0;
+        changeRecordReader reader(scratch.buffer.data(), bytes);
+        changeRecord record;
+        while (reader.next(record)) {
+            markerSeen = markerSeen || record.name.compare(0, 6, "after-") == 0;
+        }
+        ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
+    }
+    EXPECT_TRUE(markerSeen);
+    EXPECT_GE(lostCompletions, 1);
+    // The creation of "missed" fell into the overflow; it is watched all the same.
+    scratch.tree.write("missed/found", "");
+    std::vector<changeRecord> records = scratch.recordsUntilMarker();
+    EXPECT_NE(records.end(), std::find(records.begin(), records.end(),
+                                       changeRecord{changeAction::added, "missed/found"}));
 }

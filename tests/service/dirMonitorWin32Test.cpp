@@ -290,3 +290,28 @@ TEST_F(watchedFile, anUnchangedSizeIsTracedAndIdles) {
     EXPECT_EQ(std::vector<std::string>({"idle"}), recorder.events);
     EXPECT_EQ("File size unchanged: 3.\n", debug.text());
 }
+
+TEST(dirMonitorWin32, aSecondWatchLeavesTheFirstDirectory) {
+    temporaryTree first;
+    watchedDirectory second;
+    dirMonitorWin32& monitor = second.monitor;
+    ASSERT_TRUE(monitor.watch(first.path(), &second.recorder, nullptr));
+    ASSERT_TRUE(second.start());
+    first.write("forgotten.au", "");
+    second.tree.write("take.au", "");
+    EXPECT_EQ(std::vector<std::string>({"added take.au"}), second.changesUntilMarker());
+}
+
+TEST(dirMonitorWin32, aFileWithANameBeyondAsciiIsWatched) {
+    temporaryTree tree;
+    const std::string name = "Aufnahme-\xc3\xbc.au";
+    tree.write(name, "abc");
+    monitorRecorder recorder;
+    dirMonitorWin32 monitor;
+    int size = 0;
+    ASSERT_TRUE(monitor.watch(tree / name, &recorder, &size));
+    EXPECT_EQ(3, size);
+    tree.append(name, "de");
+    monitor.check(20000);
+    EXPECT_EQ(std::vector<std::string>({"sizeChanged 5", "changed"}), recorder.events);
+}
