@@ -66,6 +66,7 @@ bool directoryWatch::request(char* buffer, std::size_t length) {
             return false;
         }
         std::lock_guard<std::mutex> guard(shared->lock);
+        tree->capacity = length;
         if (!shared->start(*tree)) {
             tree->broken = true;
             return false;
