@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +100,17 @@ void changeHub::run() {
                 at += sizeof(inotify_event) + event->len;
             }
         }
+        // Once the kernel's queue is drained, no report of an entry found by a listing can
+        // still be in it: a later one is a new change.
+        int waiting = 0;
+        bool drained = ioctl(notifyFd, FIONREAD, &waiting) == 0 && waiting == 0;
         for (watchedTree* tree : trees) {
+            if (drained && tree->listing) {
+                for (auto& directory : tree->directories) {
+                    directory.second.listed.clear();
+                }
+                tree->listing = false;
+            }
             deliver(*tree);
         }
     }
@@ -181,6 +192,7 @@ bool changeHub::watchDirectory(watchedTree& tree, const std::string& relative, b
         std::string child = joinPath(relative, name);
         if (report) {
             directory->second.listed.insert(name);
+            tree.listing = true;
             record(tree, changeAction::added, child);
         }
         if (isDirectoryEntry(full + "/" + name, *entry)) {

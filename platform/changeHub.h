@@ -22,7 +22,8 @@ struct inotify_event;
 struct watchedDirectory {
     int wd;
     // Entries reported by listing the directory right after its watch was added. The kernel may
-    // still report their creation from its queue; such a report is dropped once.
+    // still report their creation from its queue; such a report is dropped once, until the
+    // queue has been drained.
     std::set<std::string> listed;
 };
 
@@ -37,6 +38,8 @@ struct watchedTree {
     // By path relative to the root ("" is the root itself).
     std::map<std::string, watchedDirectory> directories;
     std::unordered_map<int, std::string> relativeOf;
+    // Some directory has entries in its listed set.
+    bool listing = false;
     // The pending request.
     bool pending = false;
     char* buffer = nullptr;

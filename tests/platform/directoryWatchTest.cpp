@@ -440,3 +440,23 @@ TEST(directoryWatch, aKernelQueueOverflowLosesChangesAndWatchesWhatWasMissed) {
     EXPECT_NE(records.end(), std::find(records.begin(), records.end(),
                                        changeRecord{changeAction::added, "missed/found"}));
 }
+
+TEST(directoryWatch, anEntryFoundByListingIsReportedAgainWhenItChangesLater) {
+    watchedScratch scratch;
+    ASSERT_TRUE(scratch.start());
+    {
+        // The directory and its file exist before the directory's watch: the file is found by
+        // listing it.
+        std::shared_ptr<changeHub> hub = changeHub::acquire();
+        std::lock_guard<std::mutex> stall(hub->lock);
+        scratch.tree.makeDirectories("new");
+        scratch.tree.write("new/take.au", "");
+    }
+    EXPECT_EQ(std::vector<changeRecord>(
+                  {{changeAction::added, "new"}, {changeAction::added, "new/take.au"}}),
+              scratch.recordsUntilMarker());
+    scratch.outside.write("take.au", "");
+    fs::rename(scratch.outside / "take.au", scratch.tree / "new/take.au");
+    EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "new/take.au"}}),
+              scratch.recordsUntilMarker());
+}
