@@ -54,11 +54,13 @@ class watchedScratch {
 public:
     bool start() { return watch.open(tree.path()) && watch.request(buffer.data(), buffer.size()); }
 
-    // Creates a marker file and collects every record up to its creation. The kernel reports in
-    // order, so what the test did before the marker is complete once the marker shows up.
+    // Creates a marker directory and collects every record up to its creation. The kernel
+    // reports in order, so what the test did before the marker is complete once the marker
+    // shows up. Making a directory is a single event, so nothing of the marker's own is still
+    // queued after it.
     std::vector<changeRecord> recordsUntilMarker() {
         std::string marker = "marker-" + std::to_string(markers++);
-        tree.write(marker);
+        tree.makeDirectories(marker);
         std::vector<changeRecord> records;
         auto deadline = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -74,8 +76,7 @@ public:
             bool done = false;
             while (!done && reader.next(record)) {
                 done = record.action == changeAction::added && record.name == marker;
-                if (!done && !(record.action == changeAction::modified &&
-                               record.name.compare(0, 7, "marker-") == 0)) {
+                if (!done) {
                     records.push_back(record);
                 }
             }
