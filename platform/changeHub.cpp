@@ -1,0 +1,401 @@
+#include "platform/changeHub.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM |
+                                IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+
+// How long the first half of a move waits for its second half once the kernel has nothing more.
+const int moveWaitMs = 10;
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    return directory.empty() ? name : directory + "/" + name;
+}
+
+bool startsWithin(const std::string& path, const std::string& directory) {
+    return directory.empty() || path == directory ||
+           (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+            path[directory.size()] == '/');
+}
+
+bool isDirectoryEntry(const std::string& full, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) {
+        return entry.d_type == DT_DIR;
+    }
+    struct stat status;
+    return lstat(full.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+std::shared_ptr<changeHub> changeHub::acquire() {
+    static std::mutex creation;
+    static std::weak_ptr<changeHub> current;
+    std::lock_guard<std::mutex> guard(creation);
+    std::shared_ptr<changeHub> hub = current.lock();
+    if (hub) {
+        return hub;
+    }
+    int notifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notifyFd < 0) {
+        return nullptr;
+    }
+    int wakeFd = eventfd(0, EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        ::close(notifyFd);
+        return nullptr;
+    }
+    hub.reset(new changeHub(notifyFd, wakeFd));
+    current = hub;
+    return hub;
+}
+
+changeHub::changeHub(int notifyFd, int wakeFd) : notifyFd(notifyFd), wakeFd(wakeFd) {
+    reader = std::thread(&changeHub::run, this);
+}
+
+changeHub::~changeHub() {
+    std::uint64_t one = 1;
+    while (write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    reader.join();
+    ::close(wakeFd);
+    ::close(notifyFd);
+}
+
+void changeHub::run() {
+    alignas(inotify_event) char data[64 * 1024];
+    for (;;) {
+        int timeout;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            timeout = moving.active ? moveWaitMs : -1;
+        }
+        pollfd fds[2] = {{notifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int ready = poll(fds, 2, timeout);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || fds[1].revents != 0) {
+            return;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        if (ready == 0) {
+            resolveMove();
+        } else {
+            ssize_t got = read(notifyFd, data, sizeof data);
+            for (ssize_t at = 0; at < got;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(data + at);
+                handle(*event);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        // Once the kernel's queue is drained, no report of an entry found by a listing can
+        // still be in it: a later one is a new change.
+        int waiting = 0;
+        bool drained = ioctl(notifyFd, FIONREAD, &waiting) == 0 && waiting == 0;
+        for (watchedTree* tree : trees) {
+            if (drained && tree->listing) {
+                for (auto& directory : tree->directories) {
+                    directory.second.listed.clear();
+                }
+                tree->listing = false;
+            }
+            deliver(*tree);
+        }
+    }
+}
+
+bool changeHub::start(watchedTree& tree) {
+    trees.insert(&tree);
+    if (!watchDirectory(tree, "", false)) {
+        trees.erase(&tree);
+        return false;
+    }
+    return true;
+}
+
+void changeHub::stop(watchedTree& tree) {
+    auto& from = moving.from;
+    from.erase(std::remove_if(from.begin(), from.end(),
+                              [&](const std::pair<watchedTree*, std::string>& start) {
+                                  return start.first == &tree;
+                              }),
+               from.end());
+    for (const auto& directory : tree.directories) {
+        unsubscribe(tree, directory.second.wd);
+    }
+    tree.directories.clear();
+    tree.relativeOf.clear();
+    tree.pending = false;
+    tree.buffer = nullptr;
+    trees.erase(&tree);
+}
+
+void changeHub::deliver(watchedTree& tree) {
+    if (!tree.pending || (!tree.lost && tree.kept.empty())) {
+        return;
+    }
+    std::size_t bytes = tree.lost ? 0 : writeChangeRecords(tree.kept, tree.buffer);
+    tree.kept.clear();
+    tree.keptBytes = 0;
+    tree.lost = false;
+    tree.pending = false;
+    tree.buffer = nullptr;
+    tree.completions.push_back({changeWait::completed, bytes});
+    tree.ended.notify_all();
+}
+
+// Adds the watch of one directory (when it has none yet) and goes through what is already in
+// it: entries created before the watch existed are reported when report is set, and every
+// sub-directory is watched in turn.
+bool changeHub::watchDirectory(watchedTree& tree, const std::string& relative, bool report) {
+    std::string full = relative.empty() ? tree.root : tree.root + "/" + relative;
+    auto directory = tree.directories.find(relative);
+    if (directory == tree.directories.end()) {
+        // Below the root, links are entries, not directories to descend into.
+        int wd = inotify_add_watch(notifyFd, full.c_str(),
+                                   watchMask | (relative.empty() ? 0 : IN_DONT_FOLLOW));
+        if (wd < 0) {
+            return false;
+        }
+        if (tree.relativeOf.count(wd) != 0) {
+            // The same directory seen twice, through a mount: one watch serves it.
+            return true;
+        }
+        directory = tree.directories.emplace(relative, watchedDirectory{wd, {}}).first;
+        tree.relativeOf[wd] = relative;
+        std::vector<watchedTree*>& listeners = subscribers[wd];
+        if (std::find(listeners.begin(), listeners.end(), &tree) == listeners.end()) {
+            listeners.push_back(&tree);
+        }
+    }
+    DIR* listing = opendir(full.c_str());
+    if (listing == nullptr) {
+        return true;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        std::string child = joinPath(relative, name);
+        if (report) {
+            directory->second.listed.insert(name);
+            tree.listing = true;
+            record(tree, changeAction::added, child);
+        }
+        if (isDirectoryEntry(full + "/" + name, *entry)) {
+            watchDirectory(tree, child, report);
+        }
+    }
+    closedir(listing);
+    return true;
+}
+
+void changeHub::dropSubtree(watchedTree& tree, const std::string& relative) {
+    auto directory = tree.directories.lower_bound(relative);
+    while (directory != tree.directories.end() && startsWithin(directory->first, relative)) {
+        unsubscribe(tree, directory->second.wd);
+        tree.relativeOf.erase(directory->second.wd);
+        directory = tree.directories.erase(directory);
+    }
+}
+
+// A directory renamed inside the tree keeps its watches; only their paths change.
+void changeHub::moveSubtree(watchedTree& tree, const std::string& from, const std::string& to) {
+    dropSubtree(tree, to);
+    std::vector<std::pair<std::string, watchedDirectory>> moved;
+    auto directory = tree.directories.lower_bound(from);
+    while (directory != tree.directories.end() && startsWithin(directory->first, from)) {
+        moved.emplace_back(to + directory->first.substr(from.size()), directory->second);
+        directory = tree.directories.erase(directory);
+    }
+    for (auto& entry : moved) {
+        tree.relativeOf[entry.second.wd] = entry.first;
+        tree.directories.emplace(std::move(entry.first), std::move(entry.second));
+    }
+}
+
+void changeHub::unsubscribe(watchedTree& tree, int wd) {
+    auto listeners = subscribers.find(wd);
+    if (listeners == subscribers.end()) {
+        return;
+    }
+    auto& list = listeners->second;
+    list.erase(std::remove(list.begin(), list.end(), &tree), list.end());
+    if (list.empty()) {
+        subscribers.erase(listeners);
+        inotify_rm_watch(notifyFd, wd);
+    }
+}
+
+// The watched root is gone: the pending request ends without records, and no other follows.
+void changeHub::fail(watchedTree& tree) {
+    tree.broken = true;
+    tree.kept.clear();
+    tree.keptBytes = 0;
+    tree.lost = false;
+    dropSubtree(tree, "");
+    if (tree.pending) {
+        tree.pending = false;
+        tree.buffer = nullptr;
+        tree.completions.push_back({changeWait::failed, 0});
+        tree.ended.notify_all();
+    }
+}
+
+bool changeHub::takeListed(watchedTree& tree, const std::string& parent, const std::string& name) {
+    auto directory = tree.directories.find(parent);
+    return directory != tree.directories.end() && directory->second.listed.erase(name) != 0;
+}
+
+// Keeps a change for the next completion. Changes beyond the buffer are lost as a whole, so
+// that the completion says so instead of delivering a part of them.
+void changeHub::record(watchedTree& tree, changeAction action, const std::string& name) {
+    if (tree.broken || tree.lost) {
+        return;
+    }
+    if (!tree.kept.empty() && tree.kept.back().action == action && tree.kept.back().name == name) {
+        return;
+    }
+    std::size_t size = changeRecordSize(name);
+    if (tree.keptBytes + size > tree.capacity) {
+        loseChanges(tree);
+        return;
+    }
+    tree.kept.push_back({action, name});
+    tree.keptBytes += size;
+}
+
+// Forgets the kept changes: the next completion has zero bytes.
+void changeHub::loseChanges(watchedTree& tree) {
+    tree.lost = true;
+    tree.kept.clear();
+    tree.keptBytes = 0;
+}
+
+// The first half of a move whose second half did not come: the entry left the tree.
+void changeHub::resolveMove() {
+    if (!moving.active) {
+        return;
+    }
+    for (const auto& start : moving.from) {
+        record(*start.first, changeAction::removed, start.second);
+        if (moving.isDirectory) {
+            dropSubtree(*start.first, start.second);
+        }
+    }
+    moving.from.clear();
+    moving.active = false;
+}
+
+void changeHub::handle(const inotify_event& event) {
+    if (event.mask & IN_Q_OVERFLOW) {
+        // The kernel dropped events: every tree has lost changes, and directories created
+        // meanwhile still need their watches.
+        resolveMove();
+        for (watchedTree* tree : trees) {
+            if (!tree->broken) {
+                loseChanges(*tree);
+                watchDirectory(*tree, "", false);
+            }
+        }
+        return;
+    }
+    bool secondHalf = (event.mask & IN_MOVED_TO) && moving.active && moving.cookie == event.cookie;
+    if (!secondHalf) {
+        resolveMove();
+    }
+    auto listeners = subscribers.find(event.wd);
+    if (listeners == subscribers.end()) {
+        resolveMove();
+        return;
+    }
+    std::vector<watchedTree*> concerned = listeners->second;
+    if (event.mask & IN_IGNORED) {
+        // The kernel removed the watch: the directory is gone.
+        for (watchedTree* tree : concerned) {
+            auto known = tree->relativeOf.find(event.wd);
+            if (known == tree->relativeOf.end()) {
+                continue;
+            }
+            std::string relative = known->second;
+            if (relative.empty()) {
+                fail(*tree);
+            } else {
+                dropSubtree(*tree, relative);
+            }
+        }
+        subscribers.erase(event.wd);
+        return;
+    }
+    if (event.len == 0) {
+        return;
+    }
+    std::string name = event.name;
+    bool isDirectory = (event.mask & IN_ISDIR) != 0;
+    if (event.mask & IN_MOVED_FROM) {
+        moving.active = true;
+        moving.cookie = event.cookie;
+        moving.isDirectory = isDirectory;
+        for (watchedTree* tree : concerned) {
+            const std::string& parent = tree->relativeOf[event.wd];
+            takeListed(*tree, parent, name);
+            moving.from.emplace_back(tree, joinPath(parent, name));
+        }
+        return;
+    }
+    for (watchedTree* tree : concerned) {
+        const std::string parent = tree->relativeOf[event.wd];
+        std::string path = joinPath(parent, name);
+        if (event.mask & IN_MOVED_TO) {
+            auto start = std::find_if(moving.from.begin(), moving.from.end(),
+                                      [&](const std::pair<watchedTree*, std::string>& from) {
+                                          return secondHalf && from.first == tree;
+                                      });
+            if (start != moving.from.end()) {
+                record(*tree, changeAction::renamedOld, start->second);
+                record(*tree, changeAction::renamedNew, path);
+                if (isDirectory) {
+                    moveSubtree(*tree, start->second, path);
+                }
+                moving.from.erase(start);
+            } else if (!takeListed(*tree, parent, name)) {
+                record(*tree, changeAction::added, path);
+            }
+            if (isDirectory) {
+                watchDirectory(*tree, path, false);
+            }
+        } else if (event.mask & IN_CREATE) {
+            if (takeListed(*tree, parent, name)) {
+                continue;
+            }
+            record(*tree, changeAction::added, path);
+            if (isDirectory) {
+                watchDirectory(*tree, path, true);
+            }
+        } else if (event.mask & IN_DELETE) {
+            takeListed(*tree, parent, name);
+            record(*tree, changeAction::removed, path);
+            if (isDirectory) {
+                dropSubtree(*tree, path);
+            }
+        } else if (event.mask & (IN_MODIFY | IN_ATTRIB)) {
+            record(*tree, changeAction::modified, path);
+        }
+    }
+    if (secondHalf) {
+        resolveMove();
+    }
+}

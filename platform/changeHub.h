@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/changeRecords.h"
+#include "platform/directoryWatch.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct inotify_event;
+
+// A directory of a watched tree, with its kernel watch.
+struct watchedDirectory {
+    int wd;
+    // Entries reported by listing the directory right after its watch was added. The kernel may
+    // still report their creation from its queue; such a report is dropped once, until the
+    // queue has been drained.
+    std::set<std::string> listed;
+};
+
+struct changeCompletion {
+    changeWait result;
+    std::size_t bytes;
+};
+
+// Everything the hub knows of one directoryWatch. Guarded by the hub's lock once started.
+struct watchedTree {
+    std::string root;
+    // By path relative to the root ("" is the root itself).
+    std::map<std::string, watchedDirectory> directories;
+    std::unordered_map<int, std::string> relativeOf;
+    // Some directory has entries in its listed set.
+    bool listing = false;
+    // The pending request.
+    bool pending = false;
+    char* buffer = nullptr;
+    // Changes not yet delivered, limited to the length of the latest request.
+    std::size_t capacity = 0;
+    std::vector<changeRecord> kept;
+    std::size_t keptBytes = 0;
+    bool lost = false;
+    // The root is gone or could not be watched: no request is accepted any more.
+    bool broken = false;
+    std::deque<changeCompletion> completions;
+    std::condition_variable ended;
+};
+
+// The process's one kernel notification instance, shared by every directoryWatch so that
+// hundreds of watched directories stay far below the per-user instance limit. Its own thread
+// reads the kernel's events, turns them into records of the trees concerned, and completes
+// their requests. It lives while some watch has made a request.
+class changeHub {
+public:
+    // The hub of the process, created when there is none; null when the system refuses one.
+    static std::shared_ptr<changeHub> acquire();
+    ~changeHub();
+    changeHub(const changeHub&) = delete;
+    changeHub& operator=(const changeHub&) = delete;
+
+    // Guards every tree started here; every function below needs it held.
+    std::mutex lock;
+
+    // Watches the tree's root and everything below it; false when the root cannot be watched.
+    bool start(watchedTree& tree);
+    void stop(watchedTree& tree);
+    // Completes the tree's pending request when it has changes to deliver.
+    void deliver(watchedTree& tree);
+
+private:
+    changeHub(int notifyFd, int wakeFd);
+    void run();
+    void handle(const inotify_event& event);
+    bool watchDirectory(watchedTree& tree, const std::string& relative, bool report);
+    void dropSubtree(watchedTree& tree, const std::string& relative);
+    void moveSubtree(watchedTree& tree, const std::string& from, const std::string& to);
+    void unsubscribe(watchedTree& tree, int wd);
+    void fail(watchedTree& tree);
+    bool takeListed(watchedTree& tree, const std::string& parent, const std::string& name);
+    void record(watchedTree& tree, changeAction action, const std::string& name);
+    void loseChanges(watchedTree& tree);
+    void resolveMove();
+
+    int notifyFd;
+    int wakeFd;
+    std::set<watchedTree*> trees;
+    std::unordered_map<int, std::vector<watchedTree*>> subscribers;
+    // The kernel reports a move as two events paired by a cookie; the first half waits here
+    // for the second, and counts as removed when the second does not follow.
+    struct moveStart {
+        bool active = false;
+        std::uint32_t cookie = 0;
+        bool isDirectory = false;
+        std::vector<std::pair<watchedTree*, std::string>> from;
+    } moving;
+    std::thread reader;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/changeRecords.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class changeHub;
+struct watchedTree;
+
+// How a wait for a request ended.
+enum class changeWait {
+    // The request completed; its byte count says how much of the buffer holds records, and zero
+    // means that changes were lost (they did not fit into the buffer).
+    completed,
+    // The request ended without records because the watched directory is gone; the watch stays
+    // deaf from then on.
+    failed,
+    // Nothing ended within the timeout.
+    timedOut,
+};
+
+// A directory opened for change requests: the whole tree below it is watched from the first
+// request on. One request at a time is pending; it completes with the changes as records in the
+// caller's buffer. Changes that occur while no request is pending are kept for the next one in a
+// buffer of the same length; when they do not fit, the next request completes with zero bytes.
+// Used by one thread; every watch of the process shares one kernel notification instance.
+class directoryWatch {
+public:
+    directoryWatch();
+    // Cancels a pending request and closes.
+    ~directoryWatch();
+    directoryWatch(const directoryWatch&) = delete;
+    directoryWatch& operator=(const directoryWatch&) = delete;
+
+    // Opens a directory that can be listed; false otherwise. Closes a directory opened before.
+    bool open(const std::string& directory);
+    bool isOpen() const;
+    // Cancels a pending request and stops watching.
+    void close();
+
+    // Asks for the next changes into buffer (length bytes). The buffer must stay valid until the
+    // request completes or is cancelled. False when refused: nothing open, a request already
+    // pending, the directory gone, or the system cannot watch it.
+    bool request(char* buffer, std::size_t length);
+    // Waits at most timeout milliseconds (negative: without limit) for a request to end; bytes
+    // receives the byte count of a completion.
+    changeWait wait(int timeout, std::size_t& bytes);
+    // Cancels the pending request: it never completes (a completion not yet waited for is
+    // dropped), and once this returns nothing writes into its buffer any more.
+    void cancel();
+
+private:
+    std::shared_ptr<changeHub> hub;
+    std::unique_ptr<watchedTree> tree;
+};

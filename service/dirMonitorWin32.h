@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/directoryWatch.h"
+#include "service/dirMonitor.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+#include <wx/filename.h>
+
+// Watches through the system's change notifications: one request is kept pending on the
+// watched directory, and every check waits for it to complete. Watches a directory tree
+// (reporting added and removed entries) or a single file through its directory (reporting its
+// size and changes). Has no threads of its own.
+class dirMonitorWin32 : public dirMonitor {
+public:
+    dirMonitorWin32();
+    ~dirMonitorWin32() override;
+
+    bool watch(const std::string& path, dirUpdateVisitor* visitor, int* size) override;
+    void check(int timeout) override;
+
+private:
+    void closeDirectory();
+    void issueRequest();
+    void reportRecords(std::size_t bytes);
+    // In file mode: reports the file's size when it differs from the last one; true if it did.
+    bool reportSizeChange();
+    std::string watchedFilePath() const;
+
+    dirUpdateVisitor* visitor;
+    int directoryMode;
+    // Declared before the watch: the pending request writes into it until cancelled.
+    std::vector<char> buffer;
+    directoryWatch directory;
+    wxFileName fileName;
+    int lastSize;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "service/dirMonitor.h"
+
+// A new polling monitor, owned by the caller.
+dirMonitor* makePollingMonitor();

@@ -1,0 +1,463 @@
+#include "platform/directoryWatch.h"
+
+#include "platform/changeHub.h"
+#include "tests/fixtures/temporaryTree.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <unistd.h>
+#include <vector>
+
+bool operator==(const changeRecord& a, const changeRecord& b) {
+    return a.action == b.action && a.name == b.name;
+}
+
+void PrintTo(const changeRecord& record, std::ostream* out) {
+    static const char* const names[] = {"?",        "added",      "removed",
+                                        "modified", "renamedOld", "renamedNew"};
+    unsigned action = static_cast<unsigned>(record.action);
+    *out << (action < 6 ? names[action] : "?") << " \"" << record.name << "\"";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::size_t requestLength = 1024;
+
+// The kernel notification instances this process holds.
+int notificationInstances() {
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    while (const dirent* entry = readdir(fds)) {
+        char target[256] = {};
+        std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+            std::string(target) == "anon_inode:inotify") {
+            ++count;
+        }
+    }
+    closedir(fds);
+    return count;
+}
+
+// A watch on a temporary tree with one request pending, and a way to read what it reports.
+class watchedScratch {
+public:
+    bool start() { return watch.open(tree.path()) && watch.request(buffer.data(), buffer.size()); }
+
+    // Creates a marker directory and collects every record up to its creation. The kernel
+    // reports in order, so what the test did before the marker is complete once the marker
+    // shows up. Making a directory is a single event, so nothing of the marker's own is still
+    // queued after it.
+    std::vector<changeRecord> recordsUntilMarker() {
+        std::string marker = "marker-" + std::to_string(markers++);
+        tree.makeDirectories(marker);
+        std::vector<changeRecord> records;
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::size_t bytes = 0;
+            changeWait result = watch.wait(100, bytes);
+            if (result == changeWait::timedOut) {
+                continue;
+            }
+            EXPECT_EQ(changeWait::completed, result);
+            EXPECT_NE(0u, bytes) << "changes lost";
+            changeRecordReader reader(buffer.data(), bytes);
+            changeRecord record;
+            bool done = false;
+            while (!done && reader.next(record)) {
+                done = record.action == changeAction::added && record.name == marker;
+                if (!done) {
+                    records.push_back(record);
+                }
+            }
+            EXPECT_TRUE(watch.request(buffer.data(), buffer.size()));
+            if (done) {
+                return records;
+            }
+        }
+        ADD_FAILURE() << "the marker was never reported";
+        return records;
+    }
+
+    int markers = 0;
+    temporaryTree tree;
+    temporaryTree outside;
+    std::vector<char> buffer = std::vector<char>(requestLength);
+    directoryWatch watch;
+};
+
+struct watchStep {
+    std::function<void(const temporaryTree& tree, const temporaryTree& outside)> act;
+    std::vector<changeRecord> expected;
+};
+
+struct watchCase {
+    const char* name;
+    std::function<void(const temporaryTree& tree, const temporaryTree& outside)> prepare;
+    std::vector<watchStep> steps;
+    // Writing a file reports its modification; most cases are about other things.
+    bool keepModified;
+};
+
+const changeAction added = changeAction::added;
+const changeAction removed = changeAction::removed;
+const changeAction modified = changeAction::modified;
+const changeAction renamedOld = changeAction::renamedOld;
+const changeAction renamedNew = changeAction::renamedNew;
+
+auto nothing = [](const temporaryTree&, const temporaryTree&) {};
+
+const watchCase watchCases[] = {
+    {"a created file is added",
+     nothing,
+     {{[](auto& t, auto&) { t.write("f.au"); }, {{added, "f.au"}}}},
+     false},
+    {"a written file is modified",
+     [](auto& t, auto&) { t.write("f"); },
+     {{[](auto& t, auto&) { t.append("f", "more"); }, {{modified, "f"}}}},
+     true},
+    {"a deleted file is removed",
+     [](auto& t, auto&) { t.write("f"); },
+     {{[](auto& t, auto&) { fs::remove(t / "f"); }, {{removed, "f"}}}},
+     false},
+    {"a rename inside the tree is a rename",
+     [](auto& t, auto&) { t.write("f"); },
+     {{[](auto& t, auto&) { fs::rename(t / "f", t / "g"); },
+       {{renamedOld, "f"}, {renamedNew, "g"}}}},
+     false},
+    {"a move between sub-directories is a rename",
+     [](auto& t, auto&) {
+         t.makeDirectories("a");
+         t.makeDirectories("b");
+         t.write("a/f");
+     },
+     {{[](auto& t, auto&) { fs::rename(t / "a/f", t / "b/f"); },
+       {{renamedOld, "a/f"}, {renamedNew, "b/f"}}}},
+     false},
+    {"a file moved in from outside is added",
+     [](auto&, auto& o) { o.write("f"); },
+     {{[](auto& t, auto& o) { fs::rename(o / "f", t / "f"); }, {{added, "f"}}}},
+     false},
+    {"a file moved out is removed",
+     [](auto& t, auto&) { t.write("f"); },
+     {{[](auto& t, auto& o) { fs::rename(t / "f", o / "f"); }, {{removed, "f"}}}},
+     false},
+    {"a tree made at once is reported entry by entry",
+     nothing,
+     {{[](auto& t, auto&) {
+           t.makeDirectories("a/b/c");
+           t.write("a/b/c/f.au");
+       },
+       {{added, "a"}, {added, "a/b"}, {added, "a/b/c"}, {added, "a/b/c/f.au"}}}},
+     false},
+    {"changes deep in the tree carry their whole relative path",
+     [](auto& t, auto&) { t.makeDirectories("x/y/z"); },
+     {{[](auto& t, auto&) {
+           t.write("x/y/z/f");
+           fs::remove(t / "x/y/z/f");
+       },
+       {{added, "x/y/z/f"}, {removed, "x/y/z/f"}}}},
+     false},
+    {"a filled directory moved in is added and watched with its contents",
+     [](auto&, auto& o) {
+         o.makeDirectories("m/sub");
+         o.write("m/sub/old");
+     },
+     {{[](auto& t, auto& o) { fs::rename(o / "m", t / "m"); }, {{added, "m"}}},
+      {[](auto& t, auto&) { t.write("m/sub/new"); }, {{added, "m/sub/new"}}}},
+     false},
+    {"a renamed directory keeps being watched under its new name",
+     [](auto& t, auto&) { t.makeDirectories("d/sub"); },
+     {{[](auto& t, auto&) {
+           fs::rename(t / "d", t / "e");
+           t.write("e/sub/x");
+       },
+       {{renamedOld, "d"}, {renamedNew, "e"}, {added, "e/sub/x"}}}},
+     false},
+    {"a directory moved out is removed and no longer watched",
+     [](auto& t, auto&) { t.makeDirectories("d"); },
+     {{[](auto& t, auto& o) {
+           fs::rename(t / "d", o / "d");
+           o.write("d/x");
+       },
+       {{removed, "d"}}}},
+     false},
+    {"a deleted directory reports its contents and itself",
+     [](auto& t, auto&) {
+         t.makeDirectories("d");
+         t.write("d/x");
+     },
+     {{[](auto& t, auto&) { fs::remove_all(t / "d"); }, {{removed, "d/x"}, {removed, "d"}}},
+      {[](auto& t, auto&) {
+           t.makeDirectories("d");
+           t.write("d/y");
+       },
+       {{added, "d"}, {added, "d/y"}}}},
+     false},
+    {"names keep the locale's encoding",
+     nothing,
+     {{[](auto& t, auto&) { t.write("Aufnahme-\xc3\xbc.au"); }, {{added, "Aufnahme-\xc3\xbc.au"}}}},
+     false},
+};
+
+} // namespace
+
+TEST(directoryWatch, reportsEveryKindOfChangeInTheWholeTree) {
+    for (const watchCase& c : watchCases) {
+        SCOPED_TRACE(c.name);
+        watchedScratch scratch;
+        c.prepare(scratch.tree, scratch.outside);
+        ASSERT_TRUE(scratch.start());
+        for (const watchStep& step : c.steps) {
+            step.act(scratch.tree, scratch.outside);
+            std::vector<changeRecord> records = scratch.recordsUntilMarker();
+            if (!c.keepModified) {
+                records.erase(std::remove_if(records.begin(), records.end(),
+                                             [](const changeRecord& r) {
+                                                 return r.action == changeAction::modified;
+                                             }),
+                              records.end());
+            }
+            EXPECT_EQ(step.expected, records);
+        }
+    }
+}
+
+TEST(directoryWatch, aBurstBeyondTheBufferIsReportedAsLostAndNeverRepeated) {
+    watchedScratch scratch;
+    ASSERT_TRUE(scratch.start());
+    const int burst = 3000;
+    for (int i = 0; i < burst; ++i) {
+        scratch.tree.write("burst-" + std::to_string(i), "");
+    }
+    // Read until a marker created after the burst comes through; markers can be lost as well.
+    std::multiset<std::string> delivered;
+    int lostCompletions = 0;
+    bool markerSeen = false;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (int marker = 0; !markerSeen && std::chrono::steady_clock::now() < deadline;) {
+        std::size_t bytes = 0;
+        changeWait result = scratch.watch.wait(200, bytes);
+        if (result == changeWait::timedOut) {
+            scratch.tree.write("marker-" + std::to_string(marker++), "");
+            continue;
+        }
+        ASSERT_EQ(changeWait::completed, result);
+        ASSERT_LE(bytes, requestLength);
+        if (bytes == 0) {
+            ++lostCompletions;
+        }
+        changeRecordReader reader(scratch.buffer.data(), bytes);
+        changeRecord record;
+        while (reader.next(record)) {
+            if (record.name.compare(0, 7, "marker-") == 0) {
+                markerSeen = true;
+            } else if (record.action == changeAction::added) {
+                delivered.insert(record.name);
+            }
+        }
+        ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
+    }
+    EXPECT_TRUE(markerSeen);
+    EXPECT_GE(lostCompletions, 1);
+    EXPECT_LT(delivered.size(), std::size_t(burst));
+    for (const std::string& name : delivered) {
+        EXPECT_EQ(1u, delivered.count(name)) << name << " delivered again";
+        EXPECT_TRUE(fs::exists(scratch.tree / name)) << name;
+    }
+}
+
+TEST(directoryWatch, aDeletedRootFailsThePendingRequestAndRefusesFurtherOnes) {
+    // An empty root: its deletion changes nothing inside that could complete the request.
+    auto tree = std::make_unique<temporaryTree>();
+    directoryWatch watch;
+    std::vector<char> buffer(requestLength);
+    ASSERT_TRUE(watch.open(tree->path()));
+    ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
+    tree.reset();
+
+    std::size_t bytes = 1;
+    EXPECT_EQ(changeWait::failed, watch.wait(20000, bytes));
+    EXPECT_EQ(0u, bytes);
+    EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
+    EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
+}
+
+TEST(directoryWatch, aCancelledRequestNeverWritesAndItsChangesGoToTheNextRequest) {
+    watchedScratch scratch;
+    ASSERT_TRUE(scratch.watch.open(scratch.tree.path()));
+    std::vector<char> cancelled(requestLength, '\x5a');
+    ASSERT_TRUE(scratch.watch.request(cancelled.data(), cancelled.size()));
+    scratch.watch.cancel();
+    scratch.tree.write("after-cancel");
+
+    ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
+    std::vector<changeRecord> records = scratch.recordsUntilMarker();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ((changeRecord{changeAction::added, "after-cancel"}), records.front());
+    EXPECT_EQ(std::vector<char>(requestLength, '\x5a'), cancelled);
+}
+
+TEST(directoryWatch, cancellingWhileChangesPourInLeavesTheBufferAlone) {
+    watchedScratch scratch;
+    ASSERT_TRUE(scratch.watch.open(scratch.tree.path()));
+    for (int round = 0; round < 50; ++round) {
+        auto request = std::make_unique<std::vector<char>>(requestLength, '\0');
+        ASSERT_TRUE(scratch.watch.request(request->data(), request->size()));
+        scratch.tree.write("churn-" + std::to_string(round % 5));
+        scratch.watch.cancel();
+        std::vector<char> snapshot = *request;
+        scratch.tree.write("churn-" + std::to_string(round % 5 + 5));
+        ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
+        std::size_t bytes = 0;
+        ASSERT_EQ(changeWait::completed, scratch.watch.wait(20000, bytes));
+        // Under the address sanitizer a late write into the released buffer is caught as well.
+        EXPECT_EQ(snapshot, *request);
+        request.reset();
+    }
+}
+
+TEST(directoryWatch, watchesOfTheSameOrNestedDirectoriesAreIndependent) {
+    watchedScratch outer;
+    outer.tree.makeDirectories("inner");
+    ASSERT_TRUE(outer.start());
+    directoryWatch same;
+    directoryWatch inner;
+    std::vector<char> sameBuffer(requestLength);
+    std::vector<char> innerBuffer(requestLength);
+    ASSERT_TRUE(same.open(outer.tree.path()));
+    ASSERT_TRUE(same.request(sameBuffer.data(), sameBuffer.size()));
+    ASSERT_TRUE(inner.open(outer.tree / "inner"));
+    ASSERT_TRUE(inner.request(innerBuffer.data(), innerBuffer.size()));
+
+    outer.tree.write("inner/f");
+    std::size_t bytes = 0;
+    ASSERT_EQ(changeWait::completed, inner.wait(20000, bytes));
+    changeRecord record;
+    ASSERT_TRUE(changeRecordReader(innerBuffer.data(), bytes).next(record));
+    EXPECT_EQ((changeRecord{changeAction::added, "f"}), record);
+    ASSERT_EQ(changeWait::completed, same.wait(20000, bytes));
+    ASSERT_TRUE(changeRecordReader(sameBuffer.data(), bytes).next(record));
+    EXPECT_EQ((changeRecord{changeAction::added, "inner/f"}), record);
+
+    // Closing the other watches of the same directories leaves this one's watches in place.
+    same.close();
+    inner.close();
+    outer.tree.write("inner/g");
+    std::vector<changeRecord> records = outer.recordsUntilMarker();
+    EXPECT_NE(records.end(), std::find(records.begin(), records.end(),
+                                       changeRecord{changeAction::added, "inner/g"}));
+}
+
+TEST(directoryWatch, twoHundredWatchesShareOneNotificationInstance) {
+    int before = notificationInstances();
+    {
+        std::vector<std::unique_ptr<watchedScratch>> scratches;
+        for (int i = 0; i < 200; ++i) {
+            scratches.push_back(std::make_unique<watchedScratch>());
+            ASSERT_TRUE(scratches.back()->start());
+        }
+        EXPECT_EQ(before + 1, notificationInstances());
+        scratches[199]->tree.write("last", "");
+        std::vector<changeRecord> records = scratches[199]->recordsUntilMarker();
+        EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "last"}}), records);
+    }
+    EXPECT_EQ(before, notificationInstances());
+}
+
+TEST(directoryWatch, onlyDirectoriesThatExistOpen) {
+    temporaryTree tree;
+    tree.write("file");
+    directoryWatch watch;
+    EXPECT_FALSE(watch.open(tree / "file"));
+    EXPECT_FALSE(watch.open(tree / "missing"));
+    EXPECT_FALSE(watch.isOpen());
+    std::vector<char> buffer(requestLength);
+    EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
+    std::size_t bytes = 1;
+    EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
+    EXPECT_EQ(0u, bytes);
+
+    ASSERT_TRUE(watch.open(tree.path()));
+    EXPECT_TRUE(watch.isOpen());
+    ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
+    EXPECT_FALSE(watch.request(buffer.data(), buffer.size())) << "a second pending request";
+    EXPECT_EQ(changeWait::timedOut, watch.wait(0, bytes));
+}
+
+TEST(directoryWatch, aKernelQueueOverflowLosesChangesAndWatchesWhatWasMissed) {
+    watchedScratch scratch;
+    ASSERT_TRUE(scratch.start());
+    int queueLimit = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queueLimit;
+    {
+        // Holding the hub's lock keeps its reader away from the kernel's queue until it overflows.
+        std::shared_ptr<changeHub> hub = changeHub::acquire();
+        std::lock_guard<std::mutex> stall(hub->lock);
+        for (int i = 0; i <= queueLimit; ++i) {
+            scratch.tree.write("flood-" + std::to_string(i % 100), "");
+        }
+        for (int i = 0; i <= queueLimit; ++i) {
+            fs::remove(scratch.tree / ("flood-" + std::to_string(i % 100)));
+            scratch.tree.write("flood-" + std::to_string(i % 100), "");
+        }
+        scratch.tree.makeDirectories("missed");
+    }
+    // Read until a marker written after the stall comes through; markers can be lost as well.
+    int lostCompletions = 0;
+    bool markerSeen = false;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (int marker = 0; !markerSeen && std::chrono::steady_clock::now() < deadline;) {
+        std::size_t bytes = 0;
+        changeWait result = scratch.watch.wait(200, bytes);
+        if (result == changeWait::timedOut) {
+            scratch.tree.write("after-" + std::to_string(marker++), "");
+            continue;
+        }
+        ASSERT_EQ(changeWait::completed, result);
+        lostCompletions += bytes == 0;
+        changeRecordReader reader(scratch.buffer.data(), bytes);
+        changeRecord record;
+        while (reader.next(record)) {
+            markerSeen = markerSeen || record.name.compare(0, 6, "after-") == 0;
+        }
+        ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
+    }
+    EXPECT_TRUE(markerSeen);
+    EXPECT_GE(lostCompletions, 1);
+    // The creation of "missed" fell into the overflow; it is watched all the same.
+    scratch.tree.write("missed/found", "");
+    std::vector<changeRecord> records = scratch.recordsUntilMarker();
+    EXPECT_NE(records.end(), std::find(records.begin(), records.end(),
+                                       changeRecord{changeAction::added, "missed/found"}));
+}
+
+TEST(directoryWatch, anEntryFoundByListingIsReportedAgainWhenItChangesLater) {
+    watchedScratch scratch;
+    ASSERT_TRUE(scratch.start());
+    {
+        // The directory and its file exist before the directory's watch: the file is found by
+        // listing it.
+        std::shared_ptr<changeHub> hub = changeHub::acquire();
+        std::lock_guard<std::mutex> stall(hub->lock);
+        scratch.tree.makeDirectories("new");
+        scratch.tree.write("new/take.au", "");
+    }
+    EXPECT_EQ(std::vector<changeRecord>(
+                  {{changeAction::added, "new"}, {changeAction::added, "new/take.au"}}),
+              scratch.recordsUntilMarker());
+    scratch.outside.write("take.au", "");
+    fs::rename(scratch.outside / "take.au", scratch.tree / "new/take.au");
+    EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "new/take.au"}}),
+              scratch.recordsUntilMarker());
+}

@@ -1,0 +1,317 @@
+#include "service/dirMonitorWin32.h"
+
+#include "tests/fixtures/temporaryTree.h"
+#include "tests/service/monitorRecorder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A change-notification monitor watching a temporary tree.
+class watchedDirectory {
+public:
+    bool start() {
+        int size = 0;
+        bool watching = monitor.watch(tree.path(), &recorder, &size);
+        EXPECT_EQ(-1, size) << "a directory has no size";
+        return watching;
+    }
+
+    // Creates a marker file and checks until it is added; returns what came before it. The
+    // system reports in order, so whatever the test did before is complete by then.
+    std::vector<std::string> changesUntilMarker() {
+        std::string marker = "marker-" + std::to_string(markers++);
+        tree.write(marker, "");
+        EXPECT_TRUE(recorder.checkUntil(
+            monitor, [&](const std::string& event) { return event == "added " + marker; }));
+        std::vector<std::string> changes = recorder.takeChanges();
+        changes.pop_back();
+        return changes;
+    }
+
+    temporaryTree tree;
+    temporaryTree outside;
+    monitorRecorder recorder;
+    dirMonitorWin32 monitor;
+    int markers = 0;
+};
+
+struct directoryCase {
+    const char* name;
+    std::function<void(const temporaryTree& tree, const temporaryTree& outside)> prepare;
+    std::function<void(const temporaryTree& tree, const temporaryTree& outside)> act;
+    std::vector<std::string> expected;
+};
+
+auto nothing = [](const temporaryTree&, const temporaryTree&) {};
+
+std::vector<std::string> addedFiles(const std::string& directory, int count) {
+    std::vector<std::string> added;
+    for (int i = 0; i < count; ++i) {
+        added.push_back("added " + directory + "/f" + std::to_string(i) + ".au");
+    }
+    return added;
+}
+
+const directoryCase directoryCases[] = {
+    {"a created file is added by its bare name",
+     nothing,
+     [](auto& t, auto&) { t.write("take.au"); },
+     {"added take.au"}},
+    {"a tree made at once is added entry by entry",
+     nothing,
+     [](auto& t, auto&) {
+         t.makeDirectories("a/b/c");
+         t.write("a/b/c/take.au");
+     },
+     {"added a", "added a/b", "added a/b/c", "added a/b/c/take.au"}},
+    {"files written into a new directory at once are each added once", nothing,
+     [](auto& t, auto&) {
+         t.makeDirectories("new");
+         for (int i = 0; i < 20; ++i) {
+             t.write("new/f" + std::to_string(i) + ".au");
+         }
+     },
+     [] {
+         std::vector<std::string> expected = {"added new"};
+         std::vector<std::string> files = addedFiles("new", 20);
+         expected.insert(expected.end(), files.begin(), files.end());
+         return expected;
+     }()},
+    {"a rename inside the tree reports nothing",
+     [](auto& t, auto&) { t.write("take.tmp"); },
+     [](auto& t, auto&) { fs::rename(t / "take.tmp", t / "take.au"); },
+     {}},
+    {"a file moved in from outside is added",
+     [](auto&, auto& o) { o.write("take.au"); },
+     [](auto& t, auto& o) { fs::rename(o / "take.au", t / "take.au"); },
+     {"added take.au"}},
+    {"a deleted file is removed",
+     [](auto& t, auto&) { t.write("old.au"); },
+     [](auto& t, auto&) { fs::remove(t / "old.au"); },
+     {"removed old.au"}},
+};
+
+} // namespace
+
+TEST(dirMonitorWin32, reportsAddedAndRemovedEntriesOfTheWholeTree) {
+    for (const directoryCase& c : directoryCases) {
+        SCOPED_TRACE(c.name);
+        watchedDirectory watched;
+        c.prepare(watched.tree, watched.outside);
+        ASSERT_TRUE(watched.start());
+        c.act(watched.tree, watched.outside);
+        std::vector<std::string> changes = watched.changesUntilMarker();
+        // Files written in a burst may show up in any order.
+        std::sort(changes.begin(), changes.end());
+        std::vector<std::string> expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, changes);
+    }
+}
+
+TEST(dirMonitorWin32, idlesOnlyWhenAWaitEndsWithoutACompletion) {
+    watchedDirectory watched;
+    watched.tree.write("take.au", "abc");
+    ASSERT_TRUE(watched.start());
+    watched.monitor.check(0);
+    EXPECT_EQ(std::vector<std::string>({"idle"}), watched.recorder.events);
+    watched.recorder.events.clear();
+
+    // Writing completes the request with records that report nothing: no idle either.
+    watched.tree.append("take.au", "more");
+    watched.monitor.check(20000);
+    EXPECT_EQ(std::vector<std::string>(), watched.recorder.events);
+}
+
+TEST(dirMonitorWin32, aPathThatDoesNotExistCannotBeWatched) {
+    temporaryTree tree;
+    monitorRecorder recorder;
+    dirMonitorWin32 monitor;
+    int size = 0;
+    EXPECT_FALSE(monitor.watch(tree / "missing", &recorder, &size));
+    EXPECT_EQ(-1, size);
+}
+
+TEST(dirMonitorWin32, aDeletedWatchedDirectoryLeavesTheMonitorDeaf) {
+    auto tree = std::make_unique<temporaryTree>();
+    std::string path = tree->path();
+    tree->write("old.au");
+    monitorRecorder recorder;
+    dirMonitorWin32 monitor;
+    ASSERT_TRUE(monitor.watch(path, &recorder, nullptr));
+    tree.reset();
+    // The removal of the contents may come first; the failed request then ends a check idle.
+    ASSERT_TRUE(recorder.checkUntil(monitor, [](const std::string& e) { return e == "idle"; }));
+    recorder.events.clear();
+
+    fs::create_directories(path);
+    temporaryTree cleanup;
+    fs::rename(path, cleanup / "again");
+    for (int i = 0; i < 3; ++i) {
+        monitor.check(10);
+    }
+    EXPECT_EQ(std::vector<std::string>({"idle", "idle", "idle"}), recorder.events);
+}
+
+TEST(dirMonitorWin32, aBurstBeyondTheBufferLosesChangesButNeverRepeatsOne) {
+    temporaryTree logs;
+    debugOutputCapture debug(logs / "debug.txt");
+    watchedDirectory watched;
+    ASSERT_TRUE(watched.start());
+    const int burst = 3000;
+    for (int i = 0; i < burst; ++i) {
+        watched.tree.write("f" + std::to_string(i) + ".au", "");
+    }
+    // Markers written after the burst can be lost too: a new one goes out after every idle.
+    int marker = 0;
+    bool markerSeen = watched.recorder.checkUntil(watched.monitor, [&](const std::string& e) {
+        if (e == "idle") {
+            watched.tree.write("marker-" + std::to_string(marker++), "");
+        }
+        return e.compare(0, 13, "added marker-") == 0;
+    });
+    ASSERT_TRUE(markerSeen);
+    std::multiset<std::string> added;
+    for (const std::string& event : watched.recorder.takeChanges()) {
+        if (event.compare(0, 13, "added marker-") != 0) {
+            added.insert(event);
+        }
+    }
+    EXPECT_LT(added.size(), std::size_t(burst));
+    for (const std::string& event : added) {
+        EXPECT_EQ(1u, added.count(event)) << event << " reported again";
+        EXPECT_TRUE(fs::exists(watched.tree / event.substr(6))) << event;
+    }
+    EXPECT_NE(std::string::npos, debug.text().find("Changes lost.\n"));
+}
+
+TEST(dirMonitorWin32, isReleasedWhileChangesPourIn) {
+    temporaryTree tree;
+    std::atomic<bool> stop(false);
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            tree.write("churn-" + std::to_string(i % 50));
+        }
+    });
+    monitorRecorder recorder;
+    for (int i = 0; i < 100; ++i) {
+        auto monitor = std::make_unique<dirMonitorWin32>();
+        ASSERT_TRUE(monitor->watch(tree.path(), &recorder, nullptr));
+        monitor->check(0);
+    }
+    stop = true;
+    writer.join();
+}
+
+// A single watched file: its size and changes, through its directory.
+class watchedFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.write("take.au", "abc");
+        tree.makeDirectories("sub");
+        int size = 0;
+        ASSERT_TRUE(monitor.watch(tree / "take.au", &recorder, &size));
+        EXPECT_EQ(3, size);
+    }
+
+    // Writes over the start of the file without changing its size.
+    void overwriteInPlace(const std::string& text) {
+        int fd = ::open((tree / "take.au").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ssize_t(text.size()), ::write(fd, text.data(), text.size()));
+        ::close(fd);
+    }
+
+    // Replaces the file by a rename, which reports no modification of it.
+    void replaceWith(const std::string& content) {
+        temporaryTree elsewhere;
+        elsewhere.write("replacement", content);
+        fs::rename(elsewhere / "replacement", tree / "take.au");
+    }
+
+    temporaryTree tree;
+    monitorRecorder recorder;
+    dirMonitorWin32 monitor;
+};
+
+TEST_F(watchedFile, aChangeOfSizeIsReportedWithTheNewSize) {
+    tree.append("take.au", "de");
+    ASSERT_TRUE(recorder.checkUntil(monitor, [](const std::string& e) { return e == "changed"; }));
+    EXPECT_EQ(std::vector<std::string>({"sizeChanged 5", "changed"}), recorder.takeChanges());
+}
+
+TEST_F(watchedFile, aChangeThatKeepsTheSizeReportsNothing) {
+    overwriteInPlace("xyz");
+    monitor.check(20000);
+    EXPECT_EQ(std::vector<std::string>(), recorder.events);
+}
+
+TEST_F(watchedFile, aTimeoutThatFindsTheSizeChangedReportsIt) {
+    replaceWith("a longer take");
+    monitor.check(20000);
+    EXPECT_EQ(std::vector<std::string>(), recorder.events) << "a rename is no modification";
+    monitor.check(0);
+    EXPECT_EQ(std::vector<std::string>({"sizeChanged 13", "changed"}), recorder.events);
+}
+
+TEST_F(watchedFile, aFileOfTheSameNameInASubDirectoryDoesNotCount) {
+    replaceWith("a longer take");
+    monitor.check(20000);
+    tree.write("sub/take.au", "");
+    monitor.check(20000);
+    tree.append("sub/take.au", "other");
+    monitor.check(20000);
+    EXPECT_EQ(std::vector<std::string>(), recorder.events);
+}
+
+TEST_F(watchedFile, aDeletedFileReportsTheSizeOfAMissingFile) {
+    fs::remove(tree / "take.au");
+    monitor.check(20000);
+    monitor.check(0);
+    EXPECT_EQ(std::vector<std::string>({"sizeChanged 4294967295", "changed"}),
+              recorder.takeChanges());
+}
+
+TEST_F(watchedFile, anUnchangedSizeIsTracedAndIdles) {
+    temporaryTree logs;
+    debugOutputCapture debug(logs / "debug.txt");
+    monitor.check(0);
+    EXPECT_EQ(std::vector<std::string>({"idle"}), recorder.events);
+    EXPECT_EQ("File size unchanged: 3.\n", debug.text());
+}
+
+TEST(dirMonitorWin32, aSecondWatchLeavesTheFirstDirectory) {
+    temporaryTree first;
+    watchedDirectory second;
+    dirMonitorWin32& monitor = second.monitor;
+    ASSERT_TRUE(monitor.watch(first.path(), &second.recorder, nullptr));
+    ASSERT_TRUE(second.start());
+    first.write("forgotten.au", "");
+    second.tree.write("take.au", "");
+    EXPECT_EQ(std::vector<std::string>({"added take.au"}), second.changesUntilMarker());
+}
+
+TEST(dirMonitorWin32, aFileWithANameBeyondAsciiIsWatched) {
+    temporaryTree tree;
+    const std::string name = "Aufnahme-\xc3\xbc.au";
+    tree.write(name, "abc");
+    monitorRecorder recorder;
+    dirMonitorWin32 monitor;
+    int size = 0;
+    ASSERT_TRUE(monitor.watch(tree / name, &recorder, &size));
+    EXPECT_EQ(3, size);
+    tree.append(name, "de");
+    monitor.check(20000);
+    EXPECT_EQ(std::vector<std::string>({"sizeChanged 5", "changed"}), recorder.events);
+}
