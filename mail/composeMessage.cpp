@@ -95,7 +95,16 @@ void mailerCURLWrapper::composeMessage(std::ostream& out) const {
             append(*root, std::move(part));
         }
 
-        composed << *root;
+        // The library folds long header fields by putting a line break in place of a space,
+        // which changes the text: write the root's fields here, folded without loss.
+        std::ostringstream entity;
+        entity << *root;
+        std::string written = entity.str();
+        for (const mimetic::Field& field : root->header()) {
+            composed << foldedField(field.name(), field.value());
+        }
+        std::string::size_type headerEnd = written.find("\r\n\r\n");
+        composed << written.substr(headerEnd == std::string::npos ? 0 : headerEnd + 2);
     }
     out << withCrlfLineEnds(composed.str());
 }

@@ -1,5 +1,6 @@
 #include "mail/messageHeaderFields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -53,4 +54,25 @@ std::string newMessageId(const std::string& sender) {
     std::string domain = senderDomain(sender);
     id += "@" + (domain.empty() ? std::string("localhost") : domain) + ">";
     return id;
+}
+
+std::string foldedField(const std::string& name, const std::string& value) {
+    const std::string::size_type lineLength = 78;
+    std::string rest = name + ": " + value;
+    std::string folded;
+    // The first line never breaks right after the colon, which would leave the name alone.
+    std::string::size_type earliest = name.size() + 2;
+    while (rest.size() > lineLength) {
+        std::string::size_type at = rest.find_last_of(" \t", lineLength);
+        if (at == std::string::npos || at < earliest) {
+            at = rest.find_first_of(" \t", std::max(earliest, lineLength));
+            if (at == std::string::npos) {
+                break;
+            }
+        }
+        folded += rest.substr(0, at) + "\r\n";
+        rest.erase(0, at);
+        earliest = 1;
+    }
+    return folded + rest + "\r\n";
 }

@@ -4,6 +4,23 @@
 
 #include <stdexcept>
 
+namespace {
+
+// Destroyed when the system thread exits, after the toolkit has deleted the thread object and
+// finished with the thread.
+struct threadEndSignal {
+    threadGroup* group = nullptr;
+    ~threadEndSignal() {
+        if (group != nullptr) {
+            group->threadEnded();
+        }
+    }
+};
+
+thread_local threadEndSignal endOfThisThread;
+
+} // namespace
+
 controllableThread::controllableThread(threadGroup* g)
     : wxThread(wxTHREAD_DETACHED), group(g), acknowledge(1, 1), commandReady(0, 1), left(false) {
     group->add(this);
@@ -62,6 +79,8 @@ void controllableThread::start(unsigned int stackSize) {
 }
 
 void controllableThread::OnExit() {
+    group->threadEnding();
+    endOfThisThread.group = group;
     leave();
 }
 

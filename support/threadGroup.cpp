@@ -2,7 +2,7 @@
 
 #include "support/controllableThread.h"
 
-threadGroup::threadGroup() : lock(new wxCriticalSection), emptied(0, 0), stopping(0) {}
+threadGroup::threadGroup() : lock(new wxCriticalSection), emptied(0, 0), stopping(0), ending(0) {}
 
 threadGroup::~threadGroup() {
     stopAll();
@@ -21,6 +21,18 @@ void threadGroup::remove(controllableThread* thread) {
     wxCriticalSectionLocker locker(*lock);
     threads.erase(thread);
     if (threads.empty()) {
+        emptied.Post();
+    }
+}
+
+void threadGroup::threadEnding() {
+    wxCriticalSectionLocker locker(*lock);
+    ++ending;
+}
+
+void threadGroup::threadEnded() {
+    wxCriticalSectionLocker locker(*lock);
+    if (--ending == 0 && threads.empty()) {
         emptied.Post();
     }
 }
@@ -57,7 +69,7 @@ void threadGroup::stopAll() {
     for (;;) {
         {
             wxCriticalSectionLocker locker(*lock);
-            if (threads.empty()) {
+            if (threads.empty() && ending == 0) {
                 // Another stopAll may wait for the same emptying: pass the signal on.
                 if (--stopping > 0) {
                     emptied.Post();

@@ -19,6 +19,11 @@ public:
     // Called by the members themselves, on joining and on leaving.
     void add(controllableThread* thread);
     void remove(controllableThread* thread);
+    // A member's system thread goes on in the toolkit after the member has left: stopAll waits
+    // for the end of each such thread too, so that the process never tears the toolkit down under
+    // it. Called on that thread, when it begins to end and when only the system's exit is left.
+    void threadEnding();
+    void threadEnded();
 
     void pauseAll();
     void resumeAll();
@@ -33,4 +38,6 @@ private:
     std::set<controllableThread*> threads;
     // How many stopAll calls are under way; a member that joins meanwhile is stopped at once.
     int stopping;
+    // Members that have left but whose system thread still runs the toolkit's end of a thread.
+    int ending;
 };

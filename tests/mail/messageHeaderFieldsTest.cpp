@@ -74,3 +74,37 @@ TEST(newMessageId, isUniqueAndTakesTheSendersPlainDomain) {
         EXPECT_TRUE(seen.insert(id).second) << id;
     }
 }
+
+TEST(foldedField, longFieldsFoldBeforeASpaceAndUnfoldToTheSameText) {
+    const std::string longDirectory(90, 'd');
+    struct foldCase {
+        std::string value;
+        int lines;
+    };
+    const foldCase cases[] = {
+        {"short", 1},
+        {"No audio is being received in /srv/recordings/studio-2/2026/incoming/today (still).", 2},
+        {"Studio: No audio is being received in /" + longDirectory + " (still) (not writable!).",
+         3},
+        {longDirectory + longDirectory, 1},
+        {"x  " + std::string(80, 'y') + "   z", 3},
+    };
+    for (const foldCase& c : cases) {
+        std::string field = foldedField("Subject", c.value);
+        ASSERT_GE(field.size(), 2u);
+        EXPECT_EQ(field.substr(field.size() - 2), "\r\n");
+        std::string unfolded;
+        int lines = 0;
+        std::string::size_type start = 0;
+        for (std::string::size_type end; (end = field.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            std::string line = field.substr(start, end - start);
+            EXPECT_TRUE(lines == 0 || line[0] == ' ' || line[0] == '\t')
+                << "a continuation starts with a space";
+            unfolded += line;
+            ++lines;
+        }
+        EXPECT_EQ(unfolded, "Subject: " + c.value);
+        EXPECT_EQ(lines, c.lines) << c.value;
+    }
+}

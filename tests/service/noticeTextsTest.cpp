@@ -1,5 +1,6 @@
-#include "localZone.h"
 #include "service/noticeTexts.h"
+
+#include "localZone.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ TEST(noticeTexts, timestampUsesLocalTimeAndTheStandardOffset) {
     };
     const zoneCase cases[] = {
         {"Europe/Berlin", utc(2022, 3, 22, 13, 5), "14:05 +0100 Tue, 22 Mar 2022"},
-        {"Europe/Berlin", utc(2022, 7, 1, 6, 7), "08:07 +0100 Fri, 01 Jul 2022"}, // summer: still +0100
+        {"Europe/Berlin", utc(2022, 7, 1, 6, 7),
+         "08:07 +0100 Fri, 01 Jul 2022"}, // summer: still +0100
         {"America/New_York", utc(2026, 1, 5, 3, 30), "22:30 -0500 Sun, 04 Jan 2026"},
         {"Asia/Kolkata", utc(2026, 12, 13, 0, 0), "05:30 +0530 Sun, 13 Dec 2026"},
         {"UTC", utc(2026, 12, 13, 23, 59, 59), "23:59 +0000 Sun, 13 Dec 2026"},

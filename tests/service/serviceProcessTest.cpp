@@ -1,128 +1,18 @@
 // The host as a real process: qv_service's entry point with a fake service object, started with
 // QV_ROOT in a temporary folder and controlled by signals and by sc.
 
-#include "platform/serviceFiles.h"
-#include "tests/fixtures/scratchRoot.h"
-#include "tests/fixtures/waitFor.h"
+#include "serviceProcessFixture.h"
 
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-// A program started with the test's environment plus some variables, its output in files.
-class childProcess {
+// The host with the fake service object.
+class serviceProcessTest : public serviceProcessFixture {
 public:
-    childProcess(const std::vector<std::string>& arguments, const std::string& outputFolder,
-                 const std::vector<std::string>& variables = {})
-        : outputFile(outputFolder + "/out-" + std::to_string(++count)),
-          errorFile(outputFile + ".err") {
-        std::vector<std::string> environment = variables;
-        for (char** v = environ; *v != nullptr; ++v) {
-            environment.push_back(*v);
-        }
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, outputFile.c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_addopen(&files, 2, errorFile.c_str(), O_WRONLY | O_CREAT, 0644);
-        std::vector<char*> argv = pointers(arguments);
-        std::vector<char*> envp = pointers(environment);
-        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) {
-            pid = 0;
-        }
-        posix_spawn_file_actions_destroy(&files);
-    }
-
-    ~childProcess() {
-        if (pid != 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    pid_t id() const { return pid; }
-
-    // The exit code, or -1 when the program did not end by itself in time.
-    int exitCode() {
-        int status = 0;
-        exited = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-        return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string output() const { return scratchRoot::readAll(outputFile); }
-    std::string errors() const { return scratchRoot::readAll(errorFile); }
-
-private:
-    static std::vector<char*> pointers(const std::vector<std::string>& texts) {
-        std::vector<char*> result;
-        for (const std::string& text : texts) {
-            result.push_back(const_cast<char*>(text.c_str()));
-        }
-        result.push_back(nullptr);
-        return result;
-    }
-
-    static int count;
-    std::string outputFile;
-    std::string errorFile;
-    pid_t pid = 0;
-    bool exited = false;
-};
-
-int childProcess::count = 0;
-
-const std::string sc = QV_BIN_DIR "/sc";
-
-class serviceProcessTest : public testing::Test {
-public:
-    std::unique_ptr<childProcess> startService(const std::vector<std::string>& variables = {}) {
-        return std::make_unique<childProcess>(std::vector<std::string>{QV_FAKE_SERVICE},
-                                              root.path(), variables);
-    }
-
-    std::unique_ptr<childProcess> runSc(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command = {sc};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return std::make_unique<childProcess>(command, root.path());
-    }
-
-    bool reportsState(std::uint32_t state) {
-        serviceStatusRecord record;
-        return readServiceStatusFile(serviceStatusFile("Quorvel"), record) &&
-               record.status.currentState == state;
-    }
-
-    bool waitUntilRunning() {
-        return waitFor([&] { return reportsState(serviceState::running); });
-    }
-
-    bool hasEvent(const std::string& entry) {
-        for (const std::string& event : root.events()) {
-            if (event == entry) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    int countEvents(const std::string& entry) {
-        int found = 0;
-        for (const std::string& event : root.events()) {
-            found += event == entry;
-        }
-        return found;
-    }
-
-    scratchRoot root;
+    serviceProcessTest() : serviceProcessFixture(QV_FAKE_SERVICE) {}
 };
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "support/modulePath.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 TEST(modulePath, isTheRunningExecutableAndStaysTheSame) {
     const char* first = modulePath();

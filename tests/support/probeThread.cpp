@@ -8,6 +8,10 @@ probeThread::probeThread(threadGroup* group, probe& p, unsigned int stackSize)
 }
 
 probeThread::~probeThread() {
+    if (record.parkInDestructor) {
+        record.board.update([&] { record.inDestructor = true; });
+        record.letDestroy.Wait();
+    }
     record.board.update([&] { record.destroyed = true; });
 }
 

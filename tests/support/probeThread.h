@@ -17,8 +17,10 @@ struct probe {
     std::atomic<bool> endOnOwn{false}; // the round leaves the loop without another checkControl
     probe* sibling = nullptr;          // started in the same group once a stop has been consumed
     bool parkInExit = false;           // on leaving, waits for letExit before leaving the group
+    bool parkInDestructor = false;     // when the toolkit deletes it, waits for letDestroy
     wxSemaphore tick;                  // each post lets one round end
     wxSemaphore letExit;
+    wxSemaphore letDestroy;
 
     // Reported by the thread, read under the board's lock.
     awaiting::board board;
@@ -27,6 +29,7 @@ struct probe {
     std::vector<std::pair<bool, int>> results; // what checkControl returned, and the epoch then
     bool inExit = false;
     bool exitAllowed = false;
+    bool inDestructor = false;
     bool bodyEnded = false;
     bool destroyed = false;
 

@@ -314,3 +314,25 @@ TEST(threadGroup, pauseAndResumeCyclesOverFreeRunningMembersEndInOneStopAll) {
     }
     awaitAllDestroyed(probes);
 }
+
+// The toolkit deletes a detached thread's object after the thread has left its group, and goes on
+// running on that thread: stopAll must not return before that is over, or a process that ends
+// right after it tears the toolkit down under the thread.
+TEST(threadGroup, stopAllWaitsUntilTheToolkitIsDoneWithTheThread) {
+    threadGroup group;
+    probe p;
+    p.parkInDestructor = true;
+    new probeThread(&group, p);
+    p.release();
+    board state;
+    bool returned = false;
+    background stopper([&] {
+        group.stopAll();
+        state.update([&] { returned = true; });
+    });
+    p.board.await("the deletion of the thread object", [&] { return p.inDestructor; });
+    EXPECT_FALSE(state.read([&] { return returned; }));
+    p.letDestroy.Post();
+    stopper.finish("stopAll");
+    EXPECT_TRUE(p.board.read([&] { return p.destroyed; }));
+}

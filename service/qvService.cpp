@@ -1,0 +1,128 @@
+#include "service/qvService.h"
+
+#include "service/configurationDirectory.h"
+#include "service/createService.h"
+#include "service/defaultMonitorFactory.h"
+#include "service/mailerCreator.h"
+#include "service/qvUnit.h"
+#include "support/modulePath.h"
+#include "support/passwordTransform.h"
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlNodeName.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/ref.hpp>
+#include <stdexcept>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+namespace {
+
+const int stateStopped = 0;
+const int statePaused = 1;
+const int stateRunning = 2;
+
+// Loads a file into the document; on any failure the document is left without a root, so that
+// nothing of an earlier file survives.
+void loadDocument(wxXmlDocument& document, const wxString& path) {
+    wxLogNull quiet; // a missing or broken file is reported by the caller, in its own words
+    document = wxXmlDocument();
+    if (!document.Load(path)) {
+        document = wxXmlDocument();
+    }
+}
+
+} // namespace
+
+qvService::mailLogForwarder::mailLogForwarder(const boost::function<void(std::string)>& l)
+    : logError(l) {}
+
+void qvService::mailLogForwarder::log(const std::string& message) {
+    logError(message);
+}
+
+qvService::qvService(const serviceCallbacks& callbacks)
+    : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped) {
+    wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
+                          "qv-service-config-schema.xml");
+    configuration.transform = passwordTransformer;
+    loadDocument(configuration.schema, schemaPath.GetFullPath());
+    loadConfiguration();
+    if (configuration.config.GetRoot() == nullptr) {
+        logError("Configuration file not usable");
+        throw std::runtime_error("Configuration file not usable");
+    }
+    setState(stateRunning);
+}
+
+qvService::~qvService() {
+    // Units report to the forwarder: stop them before anything else goes.
+    units.stopAll();
+}
+
+void qvService::loadConfiguration() {
+    wxFileName path(getConfigurationDirectory(), "qv.xml");
+    loadDocument(configuration.config, path.GetFullPath());
+    configuration.applyOnLoad();
+}
+
+void qvService::start() {
+    loadConfiguration();
+    wxXmlNode* root = configuration.config.GetRoot();
+    if (root == nullptr) {
+        logError("Configuration file missing");
+        return;
+    }
+    if (xmlElement(root).name() != "qv-config") {
+        logError("Configuration file format error");
+        return;
+    }
+    for (wxXmlNode* child = root->GetChildren(); child != nullptr; child = child->GetNext()) {
+        if (isElementNamed(child, "monitor")) {
+            startUnit(child, root);
+        }
+    }
+}
+
+void qvService::startUnit(wxXmlNode* monitor, wxXmlNode* root) {
+    boost::function<mailer*()> mailers = mailerCreator(&forwarder, xmlElement(root));
+    boost::function<dirMonitor*(std::string)> monitors = boost::ref(defaultMonitorFactoryInstance);
+    try {
+        // The unit joins the group and deletes itself when its thread ends.
+        new qvUnit(&units, mailers, log, xmlElement(monitor), xmlElement(root), monitors);
+    } catch (const std::runtime_error&) {
+        logError("Monitoring of " + xmlAttribute(monitor, "dir").asString() +
+                 " could not be started: the system refused a new thread");
+    }
+}
+
+void qvService::setState(int requested) {
+    if (state != requested) {
+        if (state == stateStopped && requested == statePaused) {
+            start();
+            units.pauseAll();
+        } else if (state == stateStopped && requested == stateRunning) {
+            start();
+        } else if (state == statePaused && requested == stateStopped) {
+            units.resumeAll();
+            units.stopAll();
+        } else if (state == statePaused && requested == stateRunning) {
+            units.resumeAll();
+        } else if (state == stateRunning && requested == stateStopped) {
+            units.stopAll();
+        } else if (state == stateRunning && requested == statePaused) {
+            units.pauseAll();
+        }
+    }
+    state = requested;
+}
+
+bool qvService::reload() {
+    units.stopAll();
+    start();
+    return true;
+}
+
+boost::shared_ptr<service> createService(serviceCallbacks callbacks) {
+    return boost::make_shared<qvService>(callbacks);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "mail/mailErrorLogger.h"
+#include "service/service.h"
+#include "support/threadGroup.h"
+#include "xmlconfig/xmlConfiguration.h"
+
+#include <boost/function.hpp>
+#include <string>
+
+// The monitoring service: loads qv.xml, runs one unit per monitor element, stops them all, and
+// starts them again from the file on request.
+class qvService : public service, private serviceCallbacks {
+public:
+    // Loads the schema next to the program and the configuration, then starts the units. Throws
+    // std::runtime_error when the configuration file gives no document.
+    explicit qvService(const serviceCallbacks& callbacks);
+    ~qvService() override;
+
+    bool reload() override;
+    void setState(int requested) override;
+
+    // Reads the file again and starts one unit for every monitor element.
+    void start();
+    // Reads qv.xml into the configuration document and runs the onload pass over it.
+    void loadConfiguration();
+
+private:
+    // Writes every mail delivery error as an error event.
+    class mailLogForwarder : public mailErrorLogger {
+    public:
+        explicit mailLogForwarder(const boost::function<void(std::string)>& logError);
+        void log(const std::string& message) override;
+
+    private:
+        boost::function<void(std::string)> logError;
+    };
+
+    void startUnit(wxXmlNode* monitor, wxXmlNode* root);
+
+    mailLogForwarder forwarder;
+    xmlConfiguration configuration;
+    threadGroup units;
+    int state;
+};

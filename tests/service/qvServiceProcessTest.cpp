@@ -1,0 +1,274 @@
+// qv_service itself, end to end: the real program with the schema next to it, a QV_ROOT in a
+// scratch folder, real directories, a real SMTP server, signals and sc.
+
+#include "serviceProcessFixture.h"
+#include "support/hexText.h"
+#include "support/passwordCipher.h"
+#include "support/passwordTransform.h"
+#include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/smtpTestServer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string startedUp = "Information Quorvel 0x00000001 Started up successfully.";
+const std::string reloading = "Information Quorvel 0x00000006 Reloading configuration.";
+
+class qvServiceProcess : public serviceProcessFixture {
+public:
+    qvServiceProcess() : serviceProcessFixture(QV_BIN_DIR "/qv_service") {
+        fs::create_directories(root.path() + "/etc/Quorvel");
+    }
+
+    ~qvServiceProcess() override {
+        for (auto& service : running) {
+            kill(service->id(), SIGTERM);
+            service->exitCode();
+        }
+    }
+
+    void writeConfiguration(const std::string& text) {
+        // Written whole, then renamed, as an editor saves: a reload never sees half a file.
+        std::string path = root.path() + "/etc/Quorvel/qv.xml";
+        std::ofstream(path + ".new") << text;
+        fs::rename(path + ".new", path);
+    }
+
+    std::string recordings(const std::string& name) {
+        std::string path = root.path() + "/recordings/" + name;
+        fs::create_directories(path);
+        return path;
+    }
+
+    childProcess& start(const std::vector<std::string>& variables = {}) {
+        running.push_back(startService(variables));
+        return *running.back();
+    }
+
+    // The position of the first event from `from` on that equals the entry; -1 when none does.
+    int find(const std::string& entry, int from = 0) {
+        std::vector<std::string> events = root.events();
+        for (int i = from; i < static_cast<int>(events.size()); ++i) {
+            if (events[i] == entry) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    bool awaitEvent(const std::string& entry, int from = 0) {
+        return waitFor([&] { return find(entry, from) >= 0; });
+    }
+
+    static std::string silence(const std::string& dir) {
+        return "Error Quorvel 0xC0000065 No audio is being received in " + dir +
+               " (and hasn't been for 00 hours 00 minutes).";
+    }
+    static std::string audio(const std::string& dir) {
+        return "Success Quorvel 0x0000012D Audio has been received in " + dir + ".";
+    }
+    static std::string error(const std::string& text) {
+        return "Error Quorvel 0xC0000064 Error: " + text + ".";
+    }
+
+    // A monitor that reports silence at its first quiet wait, and audio afterwards.
+    static std::string quickMonitor(const std::string& dir, const std::string& more = "") {
+        return "<monitor dir='" + dir +
+               "' enable_monitoring='true' check_silence='true' error_log='true' "
+               "ok_reports='true' " +
+               more + "/>";
+    }
+
+    std::vector<std::unique_ptr<childProcess>> running;
+};
+
+std::vector<std::string> subjects(const std::vector<receivedMessage>& messages) {
+    std::vector<std::string> result;
+    for (const receivedMessage& m : messages) {
+        // The header field may be folded over several lines.
+        std::string::size_type at = m.content.find("Subject: ") + 9;
+        std::string subject;
+        for (std::string::size_type end; (end = m.content.find("\r\n", at)) != std::string::npos;) {
+            subject += m.content.substr(at, end - at);
+            at = end + 2;
+            if (m.content[at] != ' ' && m.content[at] != '\t') {
+                break;
+            }
+        }
+        result.push_back(m.recipients.front() + " " + subject);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+} // namespace
+
+TEST_F(qvServiceProcess, withoutAConfigurationFileTheServiceNeverRuns) {
+    childProcess& service = start();
+    EXPECT_NE(service.exitCode(), 0);
+    EXPECT_FALSE(reportsState(serviceState::running));
+    EXPECT_TRUE(reportsState(serviceState::stopped));
+    EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                 "Error Quorvel 0xC0000003 Could not initialize the service.",
+                                 error("Configuration file not usable")}));
+}
+
+TEST_F(qvServiceProcess, aRootOfAnotherNameIsAFormatError) {
+    writeConfiguration("<configuration><monitor dir='/tmp'/></configuration>");
+    start();
+    ASSERT_TRUE(awaitEvent(error("Configuration file format error")));
+    EXPECT_EQ(root.events(),
+              (std::vector<std::string>{startedUp, error("Configuration file format error")}));
+    EXPECT_TRUE(reportsState(serviceState::running));
+}
+
+TEST_F(qvServiceProcess, silenceIsReportedToEveryRecipientAndAudioEndsIt) {
+    smtpTestServer server;
+    std::string dir = recordings("studio");
+    writeConfiguration("<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+                       "' sender='qv@example.org' sysid='Studio'>" +
+                       quickMonitor(dir, "error_email='true' email='a@example.org;b@example.org'") +
+                       "</qv-config>");
+    start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    ASSERT_TRUE(server.waitForMessages(2));
+    EXPECT_EQ(subjects(server.messages()),
+              (std::vector<std::string>{
+                  "a@example.org Studio: No audio is being received in " + dir + ".",
+                  "b@example.org Studio: No audio is being received in " + dir + "."}));
+
+    std::ofstream(dir + "/take1.au") << "audio";
+    ASSERT_TRUE(awaitEvent(audio(dir)));
+    ASSERT_TRUE(server.waitForMessages(4));
+    std::vector<receivedMessage> all = server.messages();
+    EXPECT_EQ(subjects({all[2], all[3]}),
+              (std::vector<std::string>{
+                  "a@example.org Studio: [notice] Audio has been received in " + dir + ".",
+                  "b@example.org Studio: [notice] Audio has been received in " + dir + "."}));
+    EXPECT_EQ(all[2].mailFrom, "qv@example.org");
+}
+
+TEST_F(qvServiceProcess, reloadRestartsTheUnitsFromTheFileAndSurvivesADamagedFile) {
+    std::string kept = recordings("kept"), removed = recordings("removed");
+    // Each file names the kept directory in its own spelling, so that the events of each start
+    // tell themselves apart from those of units that are still ending.
+    auto keptOnly = [&](int generation) {
+        return "<qv-config>" + quickMonitor(kept + std::string(generation, '/')) + "</qv-config>";
+    };
+    writeConfiguration("<qv-config>" + quickMonitor(removed) + quickMonitor(kept) + "</qv-config>");
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(removed)));
+    ASSERT_TRUE(awaitEvent(silence(kept)));
+
+    struct reloadWay {
+        const char* name;
+        std::function<void()> send;
+    };
+    const reloadWay ways[] = {
+        {"sc control Quorvel paramchange",
+         [&] {
+             EXPECT_EQ(runSc({"control", "Quorvel", "paramchange"})->exitCode(), 0);
+         }},
+        {"SIGHUP", [&] { kill(service.id(), SIGHUP); }},
+    };
+    int generation = 0;
+    for (const reloadWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::string dir = kept + std::string(++generation, '/');
+        int before = static_cast<int>(root.events().size());
+        writeConfiguration(keptOnly(generation));
+        way.send();
+        ASSERT_TRUE(awaitEvent(silence(dir), before));
+        EXPECT_LT(find(reloading, before), find(silence(dir), before)) << "event 6 comes first";
+
+        std::string take = "/take-" + std::to_string(generation) + ".au";
+        std::ofstream(removed + take) << "audio";
+        std::ofstream(kept + take) << "audio";
+        ASSERT_TRUE(awaitEvent(audio(dir), before));
+        EXPECT_EQ(find(audio(removed), before), -1) << "a removed monitor reports no more";
+    }
+
+    int before = static_cast<int>(root.events().size());
+    writeConfiguration("<qv-config><monitor");
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(error("Configuration file missing"), before));
+    EXPECT_LT(find(reloading, before), find(error("Configuration file missing"), before));
+    EXPECT_TRUE(reportsState(serviceState::running));
+
+    before = static_cast<int>(root.events().size());
+    writeConfiguration(keptOnly(++generation));
+    kill(service.id(), SIGHUP);
+    EXPECT_TRUE(awaitEvent(silence(kept + std::string(generation, '/')), before))
+        << "a good file recovers";
+}
+
+// The stored password is deciphered once by the onload pass, with the program key of the
+// configuration folder when there is one, and used for a login over STARTTLS.
+TEST_F(qvServiceProcess, anEncipheredPasswordLogsInOverStarttls) {
+    struct keyCase {
+        const char* name;
+        const char* keyFile; // nullptr: no key file, the built-in key
+    };
+    const keyCase cases[] = {{"built-in key", nullptr},
+                             {"key file", "00112233445566778899AABBCCDDEEFF"}};
+    for (const keyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratchFolder certificates;
+        smtpTestServerOptions options;
+        options.starttls = true;
+        options.certificate =
+            makeTestCertificate(certificates.path(), "localhost", "DNS:localhost,IP:127.0.0.1");
+        options.login = "recorder";
+        options.password = "s3cret $ \"pass\"";
+        smtpTestServer server(options);
+
+        std::string stored;
+        if (c.keyFile) {
+            std::ofstream(root.path() + "/etc/Quorvel/password.key") << c.keyFile << "\n";
+            unsigned char key[16];
+            std::string bytes = hexDecode(c.keyFile);
+            std::copy(bytes.begin(), bytes.end(), key);
+            stored = hexEncode(passwordCipher(key).encrypt(options.password));
+        } else {
+            stored = (*passwordTransformer)(
+                std::make_pair(std::string("encrypt-password"), options.password));
+        }
+        std::string dir = recordings(c.keyFile ? "with-key" : "without-key");
+        writeConfiguration("<qv-config server='localhost' port='" + std::to_string(server.port()) +
+                           "' username='recorder' password='" + stored +
+                           "' sender='qv@example.org' recipient='ops@example.org'>" +
+                           quickMonitor(dir, "error_email='true'") + "</qv-config>");
+        childProcess& service = start({"QV_CA_FILE=" + options.certificate.certificateFile});
+        ASSERT_TRUE(server.waitForMessages(1));
+        receivedMessage message = server.messages().front();
+        EXPECT_EQ(message.login, "recorder");
+        EXPECT_TRUE(message.encrypted);
+        EXPECT_EQ(find("Error Quorvel 0xC0000064", 0), -1);
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal() << service.errors();
+        fs::remove(root.path() + "/etc/Quorvel/password.key");
+    }
+}
+
+TEST_F(qvServiceProcess, sigtermEndsEveryUnitAndASecondInstanceRefuses) {
+    std::string a = recordings("a"), b = recordings("b");
+    writeConfiguration("<qv-config>" + quickMonitor(a) + quickMonitor(b) + "</qv-config>");
+    childProcess& first = start();
+    ASSERT_TRUE(awaitEvent(silence(a)));
+    ASSERT_TRUE(awaitEvent(silence(b)));
+
+    auto second = startService();
+    EXPECT_EQ(second->exitCode(), 2);
+    EXPECT_NE(second->errors().find("Quorvel is already running"), std::string::npos)
+        << second->errors();
+
+    kill(first.id(), SIGTERM);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(reportsState(serviceState::stopped));
+    EXPECT_EQ(countEvents(startedUp), 1);
+}
