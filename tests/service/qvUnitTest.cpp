@@ -1,4 +1,7 @@
+#include "tests/fixtures/addressSpaceLimit.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/scratchRoot.h"
+#include "tests/fixtures/waitFor.h"
 #include "unitHarness.h"
 
 #include <filesystem>
@@ -243,4 +246,34 @@ TEST(qvUnit, unitThatCannotWatchEndsAtOnceAndLeavesItsGroup) {
         EXPECT_EQ(unit.watchedPaths, std::vector<std::string>{"/rec"});
         EXPECT_TRUE(unit.events.empty());
     }
+}
+
+TEST(qvUnit, unitWhoseThreadCannotStartNeverHoldsUpTheGroup) {
+    unitHarness unit;
+    {
+        addressSpaceLimit noRoomForAStack(1u << 20);
+        EXPECT_THROW(unit.start(config("dir='/rec' check_silence='true'")), std::runtime_error);
+    }
+    unit.group.stopAll(); // returns: the unit has withdrawn from the group
+    EXPECT_TRUE(unit.watchedPaths.empty());
+}
+
+// The probe writes into the watched directory, where the monitor sees its file come and go.
+TEST(qvUnit, probeFileIsNeverAudioAndAlwaysRemovedUnderARealMonitor) {
+    scratchRoot root; // the debugger output goes to a file of its own
+    scratchFolder recordings;
+    unitHarness unit;
+    unit.start(
+        config("dir='" + recordings.path() +
+               "' check_silence='true' check_writable='true' error_log='true' ok_reports='true'"),
+        true);
+    auto probes = [&] {
+        std::string trace = root.debugOutput();
+        return std::count(trace.begin(), trace.end(), '\n');
+    };
+    ASSERT_TRUE(waitFor([&] { return probes() >= 3; })) << "every quiet wait probes";
+    unit.group.stopAll();
+    EXPECT_EQ(ids(unit.events), std::vector<unsigned>{silenceEvent}) << "no audio, and writable";
+    EXPECT_EQ(root.debugOutput().find("act"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(recordings.path()));
 }

@@ -2,6 +2,7 @@
 
 #include "localZone.h"
 #include "mail/mailer.h"
+#include "service/defaultMonitorFactory.h"
 #include "service/qvUnit.h"
 #include "support/threadGroup.h"
 
@@ -30,8 +31,10 @@ public:
     unitHarness() : origin(utc(2026, 1, 5, 12, 0)), now(origin) {}
     ~unitHarness() { group.stopAll(); }
 
-    // Starts a unit from the first monitor element of the configuration text.
-    void start(const std::string& configuration) {
+    // Starts a unit from the first monitor element of the configuration text. With real monitors
+    // the unit watches its directory through the system and its clock moves on two minutes at
+    // every reading, so that every quiet wait is late enough for a probe.
+    void start(const std::string& configuration, bool realMonitors = false) {
         wxStringInputStream in(wxString::FromUTF8(configuration.c_str()));
         document.Load(in);
         wxXmlNode* root = document.GetRoot();
@@ -47,11 +50,15 @@ public:
                 journal.push_back("event " + std::to_string(id));
             },
             xmlElement(monitor), xmlElement(root),
-            [this](std::string path) {
-                return static_cast<dirMonitor*>(new scriptedMonitor(this, path));
+            [this, realMonitors](std::string path) {
+                return realMonitors ? defaultMonitorFactoryInstance(path)
+                                    : static_cast<dirMonitor*>(new scriptedMonitor(this, path));
             },
-            [this] {
+            [this, realMonitors] {
                 std::lock_guard<std::mutex> guard(lock);
+                if (realMonitors) {
+                    now += wxTimeSpan::Minutes(2);
+                }
                 return now;
             });
     }

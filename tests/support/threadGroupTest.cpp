@@ -1,14 +1,13 @@
 #include "support/threadGroup.h"
 
+#include "tests/fixtures/addressSpaceLimit.h"
 #include "tests/fixtures/awaiting.h"
 #include "tests/support/probeThread.h"
 
 #include <array>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 
 using awaiting::background;
 using awaiting::board;
@@ -39,31 +38,6 @@ bool stopAllWaitsFor(threadGroup& group, probe& parked) {
     stopper.finish("stopAll");
     return state.read([&] { return allowedAtReturn; });
 }
-
-// Makes every new mapping beyond a small margin fail while it lives, so that a thread with a
-// large stack cannot be created.
-class addressSpaceLimit {
-public:
-    addressSpaceLimit() {
-        getrlimit(RLIMIT_AS, &saved);
-        rlimit tight = saved;
-        tight.rlim_cur = currentSize() + (256ul << 20);
-        setrlimit(RLIMIT_AS, &tight);
-    }
-    ~addressSpaceLimit() { setrlimit(RLIMIT_AS, &saved); }
-
-private:
-    static rlim_t currentSize() {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmSize:", 0) == 0) {
-                return std::stoul(line.substr(7)) * 1024;
-            }
-        }
-        return 0;
-    }
-    rlimit saved;
-};
 
 } // namespace
 
@@ -217,7 +191,7 @@ TEST(threadGroup, aMemberThatCannotStartLeavesItsGroup) {
     new probeThread(&group, running);
     running.awaitRounds(1);
     {
-        addressSpaceLimit limit;
+        addressSpaceLimit limit(256ul << 20);
         EXPECT_THROW(new probeThread(&group, failing, 1u << 30), std::runtime_error);
     }
     EXPECT_EQ(failing.board.read([&] { return failing.checksEntered; }), 0);
