@@ -30,7 +30,7 @@ controllableThread::~controllableThread() {
     // Only a thread that never ran gets here still in its group (start failed, or the derived
     // constructor threw): without this its group would wait for it forever.
     if (!left) {
-        leave();
+        leave(false);
     }
 }
 
@@ -79,15 +79,14 @@ void controllableThread::start(unsigned int stackSize) {
 }
 
 void controllableThread::OnExit() {
-    group->threadEnding();
     endOfThisThread.group = group;
-    leave();
+    leave(true);
 }
 
-void controllableThread::leave() {
+void controllableThread::leave(bool threadGoesOn) {
     // A controller may be waiting for an acknowledgement while it holds the group's lock, which
     // remove needs: release it first, or both would wait forever.
     left = true;
     acknowledge.Post();
-    group->remove(this);
+    group->remove(this, threadGoesOn);
 }

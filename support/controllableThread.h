@@ -37,7 +37,7 @@ protected:
 
 private:
     void send(int newCommand);
-    void leave();
+    void leave(bool threadGoesOn);
 
     threadGroup* const group;
     wxSemaphore acknowledge;

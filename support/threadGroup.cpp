@@ -17,17 +17,15 @@ void threadGroup::add(controllableThread* thread) {
     }
 }
 
-void threadGroup::remove(controllableThread* thread) {
+void threadGroup::remove(controllableThread* thread, bool threadGoesOn) {
     wxCriticalSectionLocker locker(*lock);
     threads.erase(thread);
+    if (threadGoesOn) {
+        ++ending;
+    }
     if (threads.empty()) {
         emptied.Post();
     }
-}
-
-void threadGroup::threadEnding() {
-    wxCriticalSectionLocker locker(*lock);
-    ++ending;
 }
 
 void threadGroup::threadEnded() {

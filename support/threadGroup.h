@@ -16,13 +16,13 @@ public:
     threadGroup(const threadGroup&) = delete;
     threadGroup& operator=(const threadGroup&) = delete;
 
-    // Called by the members themselves, on joining and on leaving.
+    // Called by the members themselves, on joining and on leaving. A member that leaves from its
+    // own running thread says so: that thread goes on in the toolkit after the member has left,
+    // and stopAll also waits until it reports threadEnded, so that the process never tears the
+    // toolkit down under it.
     void add(controllableThread* thread);
-    void remove(controllableThread* thread);
-    // A member's system thread goes on in the toolkit after the member has left: stopAll waits
-    // for the end of each such thread too, so that the process never tears the toolkit down under
-    // it. Called on that thread, when it begins to end and when only the system's exit is left.
-    void threadEnding();
+    void remove(controllableThread* thread, bool threadGoesOn = false);
+    // Called on such a thread when only the system's own thread exit is left.
     void threadEnded();
 
     void pauseAll();
