@@ -1,37 +1,11 @@
 #include "mail/messageHeaderFields.h"
 
+#include "tests/fixtures/localZone.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <set>
-
-namespace {
-
-// Sets the process's time zone for one test and restores it.
-class scopedTimeZone {
-public:
-    explicit scopedTimeZone(const char* zone) {
-        const char* old = std::getenv("TZ");
-        hadOld = old != nullptr;
-        oldZone = hadOld ? old : "";
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~scopedTimeZone() {
-        if (hadOld) {
-            setenv("TZ", oldZone.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool hadOld;
-    std::string oldZone;
-};
-
-} // namespace
 
 TEST(messageDate, givesLocalTimeWithItsOffsetInEnglish) {
     struct dateCase {
@@ -49,7 +23,7 @@ TEST(messageDate, givesLocalTimeWithItsOffsetInEnglish) {
         {"XYZ-11", "Wed, 06 Mar 2024 01:07:09 +1100"},
     };
     for (const dateCase& c : cases) {
-        scopedTimeZone zone(c.zone);
+        localZone zone(c.zone);
         EXPECT_EQ(messageDate(instant), c.expected) << c.zone;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "mail/mailerCURLWrapper.h"
 #include "tests/fixtures/recordingMailLogger.h"
+#include "tests/fixtures/scopedEnvironment.h"
 #include "tests/fixtures/smtpTestServer.h"
 
 #include <cstdlib>
@@ -31,30 +32,3 @@ inline std::unique_ptr<mailerCURLWrapper> mailerFor(const smtpTestServer& server
     m->setMessage("Silence in studio 2", "No audio since 10:00.\r\nPlease check.\r\n");
     return m;
 }
-
-// Sets an environment variable for one test and restores it.
-class scopedEnvironment {
-public:
-    scopedEnvironment(const char* n, const char* value) : name(n) {
-        const char* old = std::getenv(name);
-        hadOld = old != nullptr;
-        oldValue = hadOld ? old : "";
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~scopedEnvironment() {
-        if (hadOld) {
-            setenv(name, oldValue.c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    bool hadOld;
-    std::string oldValue;
-};

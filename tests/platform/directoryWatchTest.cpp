@@ -1,12 +1,13 @@
 #include "platform/directoryWatch.h"
 
 #include "platform/changeHub.h"
-#include "tests/fixtures/temporaryTree.h"
+#include "tests/fixtures/scratchFolder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -90,20 +91,20 @@ public:
     }
 
     int markers = 0;
-    temporaryTree tree;
-    temporaryTree outside;
+    scratchFolder tree;
+    scratchFolder outside;
     std::vector<char> buffer = std::vector<char>(requestLength);
     directoryWatch watch;
 };
 
 struct watchStep {
-    std::function<void(const temporaryTree& tree, const temporaryTree& outside)> act;
+    std::function<void(const scratchFolder& tree, const scratchFolder& outside)> act;
     std::vector<changeRecord> expected;
 };
 
 struct watchCase {
     const char* name;
-    std::function<void(const temporaryTree& tree, const temporaryTree& outside)> prepare;
+    std::function<void(const scratchFolder& tree, const scratchFolder& outside)> prepare;
     std::vector<watchStep> steps;
     // Writing a file reports its modification; most cases are about other things.
     bool keepModified;
@@ -115,7 +116,7 @@ const changeAction modified = changeAction::modified;
 const changeAction renamedOld = changeAction::renamedOld;
 const changeAction renamedNew = changeAction::renamedNew;
 
-auto nothing = [](const temporaryTree&, const temporaryTree&) {};
+auto nothing = [](const scratchFolder&, const scratchFolder&) {};
 
 const watchCase watchCases[] = {
     {"a created file is added",
@@ -279,7 +280,7 @@ TEST(directoryWatch, aBurstBeyondTheBufferIsReportedAsLostAndNeverRepeated) {
 
 TEST(directoryWatch, aDeletedRootFailsThePendingRequestAndRefusesFurtherOnes) {
     // An empty root: its deletion changes nothing inside that could complete the request.
-    auto tree = std::make_unique<temporaryTree>();
+    auto tree = std::make_unique<scratchFolder>();
     directoryWatch watch;
     std::vector<char> buffer(requestLength);
     ASSERT_TRUE(watch.open(tree->path()));
@@ -376,7 +377,7 @@ TEST(directoryWatch, twoHundredWatchesShareOneNotificationInstance) {
 }
 
 TEST(directoryWatch, onlyDirectoriesThatExistOpen) {
-    temporaryTree tree;
+    scratchFolder tree;
     tree.write("file");
     directoryWatch watch;
     EXPECT_FALSE(watch.open(tree / "file"));

@@ -1,45 +1,13 @@
 #include "platform/knownFolders.h"
 
 #include "platform/debugOutput.h"
+#include "tests/fixtures/scopedEnvironment.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
-
-namespace {
-
-// Sets an environment variable for one test and restores it afterwards.
-class scopedEnvironment {
-public:
-    scopedEnvironment(const char* name, const char* value) : name(name) {
-        const char* old = std::getenv(name);
-        hadOld = old != nullptr;
-        if (hadOld) {
-            oldValue = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~scopedEnvironment() {
-        if (hadOld) {
-            setenv(name, oldValue.c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    bool hadOld;
-    std::string oldValue;
-};
-
-} // namespace
 
 TEST(knownFolders, everyFolderLiesUnderTheRootPrefix) {
     struct rootCase {

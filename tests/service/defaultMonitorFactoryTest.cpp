@@ -2,10 +2,11 @@
 
 #include "service/changeRequestProbe.h"
 #include "service/dirMonitorWin32.h"
-#include "tests/fixtures/temporaryTree.h"
+#include "tests/fixtures/scratchFolder.h"
 #include "tests/service/monitorRecorder.h"
 
 #include <dirent.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -50,7 +51,7 @@ bool refuseEverything(const std::string& path) {
 } // namespace
 
 TEST(defaultMonitorFactory, choosesByWhatTheProbeSays) {
-    temporaryTree tree;
+    scratchFolder tree;
     tree.write("take.au", "abcd");
     struct factoryCase {
         const char* name;
@@ -71,7 +72,7 @@ TEST(defaultMonitorFactory, choosesByWhatTheProbeSays) {
 }
 
 TEST(defaultMonitorFactory, aFileGetsAMonitorThatWatchesItsSize) {
-    temporaryTree tree;
+    scratchFolder tree;
     tree.write("take.au", "abcd");
     std::unique_ptr<dirMonitor> monitor(defaultMonitorFactoryInstance(tree / "take.au"));
     monitorRecorder recorder;
@@ -81,7 +82,7 @@ TEST(defaultMonitorFactory, aFileGetsAMonitorThatWatchesItsSize) {
 }
 
 TEST(defaultMonitorFactory, aRefusedProbeGivesThePollingMonitor) {
-    temporaryTree tree;
+    scratchFolder tree;
     defaultMonitorFactory refusing(refuseEverything);
     probedPaths.clear();
     std::unique_ptr<dirMonitor> monitor(refusing(tree.path()));
@@ -90,7 +91,7 @@ TEST(defaultMonitorFactory, aRefusedProbeGivesThePollingMonitor) {
 }
 
 TEST(changeRequestProbe, releasesEverythingItOpens) {
-    temporaryTree tree;
+    scratchFolder tree;
     tree.makeDirectories("a/b");
     tree.write("a/take.au");
     std::vector<std::string> before = openDescriptors();
@@ -103,11 +104,11 @@ TEST(changeRequestProbe, releasesEverythingItOpens) {
 
 TEST(defaultMonitorFactory, twoHundredMonitorsWatchAtOnce) {
     const int count = 200;
-    std::vector<std::unique_ptr<temporaryTree>> trees;
+    std::vector<std::unique_ptr<scratchFolder>> trees;
     std::vector<std::unique_ptr<monitorRecorder>> recorders;
     std::vector<std::unique_ptr<dirMonitor>> monitors;
     for (int i = 0; i < count; ++i) {
-        trees.push_back(std::make_unique<temporaryTree>());
+        trees.push_back(std::make_unique<scratchFolder>());
         recorders.push_back(std::make_unique<monitorRecorder>());
         monitors.emplace_back(defaultMonitorFactoryInstance(trees[i]->path()));
         ASSERT_TRUE(isChangeNotification(monitors[i].get()));

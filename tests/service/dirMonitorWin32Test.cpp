@@ -1,11 +1,12 @@
 #include "service/dirMonitorWin32.h"
 
-#include "tests/fixtures/temporaryTree.h"
+#include "tests/fixtures/scratchFolder.h"
 #include "tests/service/monitorRecorder.h"
 
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -39,8 +40,8 @@ public:
         return changes;
     }
 
-    temporaryTree tree;
-    temporaryTree outside;
+    scratchFolder tree;
+    scratchFolder outside;
     monitorRecorder recorder;
     dirMonitorWin32 monitor;
     int markers = 0;
@@ -48,12 +49,12 @@ public:
 
 struct directoryCase {
     const char* name;
-    std::function<void(const temporaryTree& tree, const temporaryTree& outside)> prepare;
-    std::function<void(const temporaryTree& tree, const temporaryTree& outside)> act;
+    std::function<void(const scratchFolder& tree, const scratchFolder& outside)> prepare;
+    std::function<void(const scratchFolder& tree, const scratchFolder& outside)> act;
     std::vector<std::string> expected;
 };
 
-auto nothing = [](const temporaryTree&, const temporaryTree&) {};
+auto nothing = [](const scratchFolder&, const scratchFolder&) {};
 
 std::vector<std::string> addedFiles(const std::string& directory, int count) {
     std::vector<std::string> added;
@@ -135,7 +136,7 @@ TEST(dirMonitorWin32, idlesOnlyWhenAWaitEndsWithoutACompletion) {
 }
 
 TEST(dirMonitorWin32, aPathThatDoesNotExistCannotBeWatched) {
-    temporaryTree tree;
+    scratchFolder tree;
     monitorRecorder recorder;
     dirMonitorWin32 monitor;
     int size = 0;
@@ -144,7 +145,7 @@ TEST(dirMonitorWin32, aPathThatDoesNotExistCannotBeWatched) {
 }
 
 TEST(dirMonitorWin32, aDeletedWatchedDirectoryLeavesTheMonitorDeaf) {
-    auto tree = std::make_unique<temporaryTree>();
+    auto tree = std::make_unique<scratchFolder>();
     std::string path = tree->path();
     tree->write("old.au");
     monitorRecorder recorder;
@@ -156,7 +157,7 @@ TEST(dirMonitorWin32, aDeletedWatchedDirectoryLeavesTheMonitorDeaf) {
     recorder.events.clear();
 
     fs::create_directories(path);
-    temporaryTree cleanup;
+    scratchFolder cleanup;
     fs::rename(path, cleanup / "again");
     for (int i = 0; i < 3; ++i) {
         monitor.check(10);
@@ -165,7 +166,7 @@ TEST(dirMonitorWin32, aDeletedWatchedDirectoryLeavesTheMonitorDeaf) {
 }
 
 TEST(dirMonitorWin32, aBurstBeyondTheBufferLosesChangesButNeverRepeatsOne) {
-    temporaryTree logs;
+    scratchFolder logs;
     debugOutputCapture debug(logs / "debug.txt");
     watchedDirectory watched;
     ASSERT_TRUE(watched.start());
@@ -197,7 +198,7 @@ TEST(dirMonitorWin32, aBurstBeyondTheBufferLosesChangesButNeverRepeatsOne) {
 }
 
 TEST(dirMonitorWin32, isReleasedWhileChangesPourIn) {
-    temporaryTree tree;
+    scratchFolder tree;
     std::atomic<bool> stop(false);
     std::thread writer([&] {
         for (int i = 0; !stop; ++i) {
@@ -235,12 +236,12 @@ protected:
 
     // Replaces the file by a rename, which reports no modification of it.
     void replaceWith(const std::string& content) {
-        temporaryTree elsewhere;
+        scratchFolder elsewhere;
         elsewhere.write("replacement", content);
         fs::rename(elsewhere / "replacement", tree / "take.au");
     }
 
-    temporaryTree tree;
+    scratchFolder tree;
     monitorRecorder recorder;
     dirMonitorWin32 monitor;
 };
@@ -284,7 +285,7 @@ TEST_F(watchedFile, aDeletedFileReportsTheSizeOfAMissingFile) {
 }
 
 TEST_F(watchedFile, anUnchangedSizeIsTracedAndIdles) {
-    temporaryTree logs;
+    scratchFolder logs;
     debugOutputCapture debug(logs / "debug.txt");
     monitor.check(0);
     EXPECT_EQ(std::vector<std::string>({"idle"}), recorder.events);
@@ -292,7 +293,7 @@ TEST_F(watchedFile, anUnchangedSizeIsTracedAndIdles) {
 }
 
 TEST(dirMonitorWin32, aSecondWatchLeavesTheFirstDirectory) {
-    temporaryTree first;
+    scratchFolder first;
     watchedDirectory second;
     dirMonitorWin32& monitor = second.monitor;
     ASSERT_TRUE(monitor.watch(first.path(), &second.recorder, nullptr));
@@ -303,7 +304,7 @@ TEST(dirMonitorWin32, aSecondWatchLeavesTheFirstDirectory) {
 }
 
 TEST(dirMonitorWin32, aFileWithANameBeyondAsciiIsWatched) {
-    temporaryTree tree;
+    scratchFolder tree;
     const std::string name = "Aufnahme-\xc3\xbc.au";
     tree.write(name, "abc");
     monitorRecorder recorder;

@@ -1,5 +1,5 @@
-#include "localZone.h"
 #include "service/faultMonitor.h"
+#include "tests/fixtures/localZone.h"
 
 #include <gtest/gtest.h>
 #include <string>

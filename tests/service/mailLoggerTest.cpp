@@ -2,6 +2,7 @@
 
 #include "service/mailerCreator.h"
 #include "tests/fixtures/recordingMailLogger.h"
+#include "tests/fixtures/scopedEnvironment.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/smtpTestServer.h"
 
@@ -86,7 +87,7 @@ TEST(mailerCreator, logsInWithTheRootsUserNameAndPassword) {
     options.login = "studio";
     options.password = "s3cret";
     smtpTestServer server(options);
-    setenv("QV_CA_FILE", options.certificate.certificateFile.c_str(), 1);
+    scopedEnvironment trust("QV_CA_FILE", options.certificate.certificateFile.c_str());
     configurationRoot root({{"server", smtpTestServer::host()},
                             {"port", std::to_string(server.port())},
                             {"username", "studio"},
@@ -94,7 +95,6 @@ TEST(mailerCreator, logsInWithTheRootsUserNameAndPassword) {
                             {"sender", "quorvel@example.com"}});
     recordingMailLogger log;
     bool delivered = sendNotice(mailerCreator(&log, root.element()), "operator@example.com");
-    unsetenv("QV_CA_FILE");
     ASSERT_TRUE(delivered) << (log.all().empty() ? "" : log.all()[0]);
     std::vector<receivedMessage> received = server.messages();
     ASSERT_EQ(received.size(), 1u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/dirMonitor.h"
+#include "tests/fixtures/scopedEnvironment.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -56,10 +57,8 @@ public:
 // Sends the debugger output of one test into a file and reads it back.
 class debugOutputCapture {
 public:
-    explicit debugOutputCapture(const std::string& file) : file(file) {
-        setenv("QV_DEBUG_OUTPUT", file.c_str(), 1);
-    }
-    ~debugOutputCapture() { unsetenv("QV_DEBUG_OUTPUT"); }
+    explicit debugOutputCapture(const std::string& f)
+        : file(f), variable("QV_DEBUG_OUTPUT", f.c_str()) {}
     std::string text() const {
         std::ifstream in(file);
         std::stringstream content;
@@ -69,4 +68,5 @@ public:
 
 private:
     std::string file;
+    scopedEnvironment variable;
 };

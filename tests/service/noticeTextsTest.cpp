@@ -1,6 +1,6 @@
 #include "service/noticeTexts.h"
 
-#include "localZone.h"
+#include "tests/fixtures/localZone.h"
 
 #include <gtest/gtest.h>
 

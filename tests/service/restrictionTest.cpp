@@ -1,6 +1,6 @@
-#include "localZone.h"
 #include "service/qvDayRestriction.h"
 #include "service/qvTimeRestriction.h"
+#include "tests/fixtures/localZone.h"
 
 #include <climits>
 #include <gtest/gtest.h>

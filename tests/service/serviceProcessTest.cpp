@@ -3,6 +3,7 @@
 
 #include "serviceProcessFixture.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>

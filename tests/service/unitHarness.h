@@ -1,10 +1,10 @@
 #pragma once
 
-#include "localZone.h"
 #include "mail/mailer.h"
 #include "service/defaultMonitorFactory.h"
 #include "service/qvUnit.h"
 #include "support/threadGroup.h"
+#include "tests/fixtures/localZone.h"
 
 #include <chrono>
 #include <condition_variable>
