@@ -2,7 +2,30 @@
 
 #include "support/threadGroup.h"
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// System thread ids of members that have left their groups and may still be running.
+std::mutex finishingLock;
+std::vector<pid_t> finishing;
+
+bool ended(pid_t thread) {
+    return access(("/proc/self/task/" + std::to_string(thread)).c_str(), F_OK) != 0;
+}
+
+void forgetEnded() {
+    finishing.erase(std::remove_if(finishing.begin(), finishing.end(), ended), finishing.end());
+}
+
+} // namespace
 
 controllableThread::controllableThread(threadGroup* g)
     : wxThread(wxTHREAD_DETACHED), group(g), acknowledge(1, 1), commandReady(0, 1), left(false) {
@@ -63,6 +86,23 @@ void controllableThread::start(unsigned int stackSize) {
 
 void controllableThread::OnExit() {
     leave();
+    std::lock_guard<std::mutex> hold(finishingLock);
+    forgetEnded();
+    finishing.push_back(gettid());
+}
+
+void controllableThread::awaitFinishedThreads() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(finishingLock);
+            forgetEnded();
+            if (finishing.empty() || std::chrono::steady_clock::now() > deadline) {
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void controllableThread::leave() {

@@ -21,6 +21,11 @@ public:
     void resume();
     void stop();
 
+    // Returns once every member that has left its group has ended as a system thread too (waiting
+    // ten seconds at most). The toolkit still runs clean-up on a detached thread after deleting
+    // its object, so a process calls this before it tears the toolkit down.
+    static void awaitFinishedThreads();
+
 protected:
     // Thread side, once every round: true tells the body to leave its loop at once. While paused
     // the thread stays in here.
