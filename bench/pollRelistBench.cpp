@@ -3,6 +3,7 @@
 
 #include "platform/narrowLocale.h"
 #include "service/dirMonitorPoll.h"
+#include "support/controllableThread.h"
 #include "tests/service/testPacer.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ int main() {
     fs::create_directories(root / "empty");
 
     const double polling = median(pollingRounds(tree));
+    controllableThread::awaitFinishedThreads();
     std::vector<double> finds, startups;
     for (int r = 0; r < repetitions; ++r) {
         finds.push_back(findSeconds(tree));

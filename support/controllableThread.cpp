@@ -16,6 +16,9 @@ namespace {
 // System thread ids of members that have left their groups and may still be running.
 std::mutex finishingLock;
 std::vector<pid_t> finishing;
+// Ended threads are forgotten whenever the list has doubled: many members ending at once (the
+// helpers of a large tree) then cost each a constant share of the clean-up, not a scan.
+std::size_t forgetAt = 64;
 
 bool ended(pid_t thread) {
     return access(("/proc/self/task/" + std::to_string(thread)).c_str(), F_OK) != 0;
@@ -87,8 +90,11 @@ void controllableThread::start(unsigned int stackSize) {
 void controllableThread::OnExit() {
     leave();
     std::lock_guard<std::mutex> hold(finishingLock);
-    forgetEnded();
     finishing.push_back(gettid());
+    if (finishing.size() >= forgetAt) {
+        forgetEnded();
+        forgetAt = std::max<std::size_t>(64, 2 * finishing.size());
+    }
 }
 
 void controllableThread::awaitFinishedThreads() {
