@@ -5,8 +5,8 @@
 
 #include "platform/narrowLocale.h"
 #include "service/dirMonitor.h"
+#include "service/dirMonitorPoll.h"
 #include "service/dirMonitorWin32.h"
-#include "service/pollingMonitorMaker.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +35,10 @@ struct monitorKind {
 
 dirMonitor* makeChangeNotificationMonitor() {
     return new dirMonitorWin32;
+}
+
+dirMonitor* makePollingMonitor() {
+    return new dirMonitorPoll;
 }
 
 const monitorKind kinds[] = {

@@ -1,7 +1,7 @@
 #include "service/defaultMonitorFactory.h"
 
+#include "service/dirMonitorPoll.h"
 #include "service/dirMonitorWin32.h"
-#include "service/pollingMonitorMaker.h"
 
 defaultMonitorFactory defaultMonitorFactoryInstance;
 
@@ -9,5 +9,5 @@ dirMonitor* defaultMonitorFactory::operator()(std::string path) {
     if (probe(path)) {
         return new dirMonitorWin32;
     }
-    return makePollingMonitor();
+    return new dirMonitorPoll;
 }

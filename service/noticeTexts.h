@@ -1,8 +1,7 @@
 #pragma once
 
-#include <wx/datetime.h>
-
 #include <string>
+#include <wx/datetime.h>
 
 // A duration as "%H hours %M minutes": hours with at least two digits, minutes 00 to 59, seconds
 // dropped.

@@ -1,0 +1,16 @@
+#pragma once
+
+// What a polling helper does between two rounds. The service sleeps a second; tests pace the
+// rounds themselves. Called by every helper of a monitor at once, so it must be thread-safe.
+class pollPacer {
+public:
+    virtual void betweenRounds() = 0;
+
+protected:
+    // Not virtual: nobody deletes a pacer through this interface, and the service's pacer must stay
+    // usable to the very end of the process.
+    ~pollPacer() = default;
+};
+
+// Sleeps one second: the service's polling period.
+pollPacer& secondPollPacer();
