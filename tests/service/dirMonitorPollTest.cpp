@@ -1,6 +1,7 @@
 #include "service/dirMonitorPoll.h"
 
 #include "tests/fixtures/awaiting.h"
+#include "tests/fixtures/scratchFolder.h"
 #include "tests/service/testPacer.h"
 
 #include <algorithm>
@@ -34,14 +35,6 @@ struct recorder : dirUpdateVisitor {
     int idles = 0;
 };
 
-fs::path uniqueFolder(const char* name) {
-    std::string pattern = testing::TempDir() + "qv-" + name + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "no temporary folder";
-    }
-    return pattern;
-}
-
 void writeFile(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
@@ -55,14 +48,9 @@ void setLastWrite(const fs::path& path, time_t seconds, long nanoseconds = 0) {
 class dirMonitorPollTest : public testing::Test {
 protected:
     dirMonitorPollTest()
-        : root(uniqueFolder("watched")), outside(uniqueFolder("outside")),
-          threadsBefore(awaiting::threadCount()) {}
+        : root(watched.path()), outside(elsewhere.path()), threadsBefore(awaiting::threadCount()) {}
 
-    ~dirMonitorPollTest() override {
-        destroyMonitor();
-        fs::remove_all(root);
-        fs::remove_all(outside);
-    }
+    ~dirMonitorPollTest() override { destroyMonitor(); }
 
     void watch(const fs::path& path, testPacer& p, int* size = nullptr) {
         pacer = &p;
@@ -114,8 +102,10 @@ protected:
         EXPECT_EQ(visitor.idles, idles + 1);
     }
 
-    fs::path root;
-    fs::path outside;
+    scratchFolder watched;
+    scratchFolder elsewhere;
+    const fs::path root;
+    const fs::path outside;
     int threadsBefore;
     recorder visitor;
     testPacer freePacer;
