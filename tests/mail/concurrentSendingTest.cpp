@@ -10,15 +10,9 @@
 // sessions; libcurl was set up once when the program started.
 TEST(concurrentSending, eightMailersOnEightThreadsAllDeliver) {
     scratchFolder folder;
-    testCertificate certificate =
-        makeTestCertificate(folder.path(), "localhost", "DNS:localhost,IP:127.0.0.1");
-    smtpTestServerOptions options;
-    options.starttls = true;
-    options.certificate = certificate;
-    options.login = "studio";
-    options.password = "s3cret";
+    smtpTestServerOptions options = starttlsWithLogin(folder.path(), "studio", "s3cret");
     smtpTestServer server(options);
-    scopedEnvironment trust("QV_CA_FILE", certificate.certificateFile.c_str());
+    scopedEnvironment trust("QV_CA_FILE", options.certificate.certificateFile.c_str());
     recordingMailLogger log;
 
     const int count = 8;

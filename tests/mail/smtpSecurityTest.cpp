@@ -9,8 +9,7 @@ namespace {
 class certificates {
 public:
     certificates()
-        : forLoopback(
-              makeTestCertificate(folder.path(), "localhost", "DNS:localhost,IP:127.0.0.1")),
+        : forLoopback(makeLoopbackCertificate(folder.path())),
           forOtherHost(makeTestCertificate(folder.path(), "other.example", "DNS:other.example")) {}
 
 private:

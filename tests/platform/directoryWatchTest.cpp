@@ -90,6 +90,40 @@ public:
         return records;
     }
 
+    // After changes that may be lost: writes a new marker file whenever a wait ends empty (markers
+    // can be lost as well) and reads until one comes through, handing every other record to the
+    // visitor. Returns how many completions reported lost changes; -1 when no marker came.
+    int lostCompletionsUntilMarker(const std::function<void(const changeRecord&)>& visit) {
+        int lostCompletions = 0;
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (int marker = 0; std::chrono::steady_clock::now() < deadline;) {
+            std::size_t bytes = 0;
+            changeWait result = watch.wait(200, bytes);
+            if (result == changeWait::timedOut) {
+                tree.write("after-" + std::to_string(marker++), "");
+                continue;
+            }
+            EXPECT_EQ(changeWait::completed, result);
+            EXPECT_LE(bytes, requestLength);
+            lostCompletions += bytes == 0;
+            changeRecordReader reader(buffer.data(), bytes);
+            changeRecord record;
+            bool markerSeen = false;
+            while (reader.next(record)) {
+                if (record.name.compare(0, 6, "after-") == 0) {
+                    markerSeen = true;
+                } else {
+                    visit(record);
+                }
+            }
+            EXPECT_TRUE(watch.request(buffer.data(), buffer.size()));
+            if (markerSeen) {
+                return lostCompletions;
+            }
+        }
+        return -1;
+    }
+
     int markers = 0;
     scratchFolder tree;
     scratchFolder outside;
@@ -241,36 +275,13 @@ TEST(directoryWatch, aBurstBeyondTheBufferIsReportedAsLostAndNeverRepeated) {
     for (int i = 0; i < burst; ++i) {
         scratch.tree.write("burst-" + std::to_string(i), "");
     }
-    // Read until a marker created after the burst comes through; markers can be lost as well.
     std::multiset<std::string> delivered;
-    int lostCompletions = 0;
-    bool markerSeen = false;
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    for (int marker = 0; !markerSeen && std::chrono::steady_clock::now() < deadline;) {
-        std::size_t bytes = 0;
-        changeWait result = scratch.watch.wait(200, bytes);
-        if (result == changeWait::timedOut) {
-            scratch.tree.write("marker-" + std::to_string(marker++), "");
-            continue;
+    int lostCompletions = scratch.lostCompletionsUntilMarker([&](const changeRecord& record) {
+        if (record.action == changeAction::added) {
+            delivered.insert(record.name);
         }
-        ASSERT_EQ(changeWait::completed, result);
-        ASSERT_LE(bytes, requestLength);
-        if (bytes == 0) {
-            ++lostCompletions;
-        }
-        changeRecordReader reader(scratch.buffer.data(), bytes);
-        changeRecord record;
-        while (reader.next(record)) {
-            if (record.name.compare(0, 7, "marker-") == 0) {
-                markerSeen = true;
-            } else if (record.action == changeAction::added) {
-                delivered.insert(record.name);
-            }
-        }
-        ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
-    }
-    EXPECT_TRUE(markerSeen);
-    EXPECT_GE(lostCompletions, 1);
+    });
+    EXPECT_GE(lostCompletions, 1) << "-1: the marker never came";
     EXPECT_LT(delivered.size(), std::size_t(burst));
     for (const std::string& name : delivered) {
         EXPECT_EQ(1u, delivered.count(name)) << name << " delivered again";
@@ -414,28 +425,8 @@ TEST(directoryWatch, aKernelQueueOverflowLosesChangesAndWatchesWhatWasMissed) {
         }
         scratch.tree.makeDirectories("missed");
     }
-    // Read until a marker written after the stall comes through; markers can be lost as well.
-    int lostCompletions = 0;
-    bool markerSeen = false;
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    for (int marker = 0; !markerSeen && std::chrono::steady_clock::now() < deadline;) {
-        std::size_t bytes = 0;
-        changeWait result = scratch.watch.wait(200, bytes);
-        if (result == changeWait::timedOut) {
-            scratch.tree.write("after-" + std::to_string(marker++), "");
-            continue;
-        }
-        ASSERT_EQ(changeWait::completed, result);
-        lostCompletions += bytes == 0;
-        changeRecordReader reader(scratch.buffer.data(), bytes);
-        changeRecord record;
-        while (reader.next(record)) {
-            markerSeen = markerSeen || record.name.compare(0, 6, "after-") == 0;
-        }
-        ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
-    }
-    EXPECT_TRUE(markerSeen);
-    EXPECT_GE(lostCompletions, 1);
+    EXPECT_GE(scratch.lostCompletionsUntilMarker([](const changeRecord&) {}), 1)
+        << "-1: the marker never came";
     // The creation of "missed" fell into the overflow; it is watched all the same.
     scratch.tree.write("missed/found", "");
     std::vector<changeRecord> records = scratch.recordsUntilMarker();

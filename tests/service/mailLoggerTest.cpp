@@ -80,12 +80,7 @@ TEST(mailerCreator, makesMailersThatSendWithTheRootsSettings) {
 
 TEST(mailerCreator, logsInWithTheRootsUserNameAndPassword) {
     scratchFolder folder;
-    smtpTestServerOptions options;
-    options.starttls = true;
-    options.certificate =
-        makeTestCertificate(folder.path(), "localhost", "DNS:localhost,IP:127.0.0.1");
-    options.login = "studio";
-    options.password = "s3cret";
+    smtpTestServerOptions options = starttlsWithLogin(folder.path(), "studio", "s3cret");
     smtpTestServer server(options);
     scopedEnvironment trust("QV_CA_FILE", options.certificate.certificateFile.c_str());
     configurationRoot root({{"server", smtpTestServer::host()},

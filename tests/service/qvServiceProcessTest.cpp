@@ -219,12 +219,8 @@ TEST_F(qvServiceProcess, anEncipheredPasswordLogsInOverStarttls) {
     for (const keyCase& c : cases) {
         SCOPED_TRACE(c.name);
         scratchFolder certificates;
-        smtpTestServerOptions options;
-        options.starttls = true;
-        options.certificate =
-            makeTestCertificate(certificates.path(), "localhost", "DNS:localhost,IP:127.0.0.1");
-        options.login = "recorder";
-        options.password = "s3cret $ \"pass\"";
+        smtpTestServerOptions options =
+            starttlsWithLogin(certificates.path(), "recorder", "s3cret $ \"pass\"");
         smtpTestServer server(options);
 
         std::string stored;
