@@ -13,7 +13,7 @@
 namespace {
 
 const std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM |
-                                IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+                                IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // How long the first half of a move waits for its second half once the kernel has nothing more.
 const int moveWaitMs = 10;
@@ -338,6 +338,17 @@ void changeHub::handle(const inotify_event& event) {
             }
         }
         subscribers.erase(event.wd);
+        return;
+    }
+    if (event.mask & IN_MOVE_SELF) {
+        // A root renamed away has left its path: what is watched is the path, so the watch ends
+        // as if the root were gone. A directory below it moves with its parent's events.
+        for (watchedTree* tree : concerned) {
+            auto known = tree->relativeOf.find(event.wd);
+            if (known != tree->relativeOf.end() && known->second.empty()) {
+                fail(*tree);
+            }
+        }
         return;
     }
     if (event.len == 0) {

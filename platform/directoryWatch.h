@@ -14,8 +14,8 @@ enum class changeWait {
     // The request completed; its byte count says how much of the buffer holds records, and zero
     // means that changes were lost (they did not fit into the buffer).
     completed,
-    // The request ended without records because the watched directory is gone; the watch stays
-    // deaf from then on.
+    // The request ended without records because the watched directory is gone (deleted or renamed
+    // away); the watch stays deaf from then on.
     failed,
     // Nothing ended within the timeout.
     timedOut,

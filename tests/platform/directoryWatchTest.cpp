@@ -289,20 +289,33 @@ TEST(directoryWatch, aBurstBeyondTheBufferIsReportedAsLostAndNeverRepeated) {
     }
 }
 
-TEST(directoryWatch, aDeletedRootFailsThePendingRequestAndRefusesFurtherOnes) {
-    // An empty root: its deletion changes nothing inside that could complete the request.
-    auto tree = std::make_unique<scratchFolder>();
-    directoryWatch watch;
-    std::vector<char> buffer(requestLength);
-    ASSERT_TRUE(watch.open(tree->path()));
-    ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
-    tree.reset();
+TEST(directoryWatch, aRootDeletedOrRenamedAwayFailsThePendingRequestAndRefusesFurtherOnes) {
+    using takeAway = std::function<void(std::unique_ptr<scratchFolder>&, const scratchFolder&)>;
+    const std::pair<const char*, takeAway> cases[] = {
+        {"deleted", [](auto& tree, auto&) { tree.reset(); }},
+        {"renamed away, another made in its place",
+         [](auto& tree, auto& outside) {
+             fs::rename(tree->path(), outside / "away");
+             fs::create_directories(tree->path());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        // An empty root: taking it away changes nothing inside that could complete the request.
+        auto tree = std::make_unique<scratchFolder>();
+        scratchFolder outside;
+        directoryWatch watch;
+        std::vector<char> buffer(requestLength);
+        ASSERT_TRUE(watch.open(tree->path()));
+        ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
+        c.second(tree, outside);
 
-    std::size_t bytes = 1;
-    EXPECT_EQ(changeWait::failed, watch.wait(20000, bytes));
-    EXPECT_EQ(0u, bytes);
-    EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
-    EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
+        std::size_t bytes = 1;
+        EXPECT_EQ(changeWait::failed, watch.wait(20000, bytes));
+        EXPECT_EQ(0u, bytes);
+        EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
+        EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
+    }
 }
 
 TEST(directoryWatch, aCancelledRequestNeverWritesAndItsChangesGoToTheNextRequest) {
