@@ -17,6 +17,9 @@
 
 namespace {
 
+// A helper lists one directory and keeps names: a few KiB of stack are all it takes.
+const unsigned int helperStackSize = 256 * 1024;
+
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -38,6 +41,63 @@ bool directoryExists(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+std::string joinPath(const std::string& directory, const std::string& name) {
+    return directory.size() == 1 ? directory + name : directory + "/" + name;
+}
+
+// False once the queue is closed: the monitor is going away.
+bool push(dirEventQueue* queue, int type, const std::string& path) {
+    dirEvent event;
+    event.type = type;
+    event.path = toWide(path);
+    return queue->push(event);
+}
+
+// False when the system cannot start the helper.
+bool startPollHelper(threadGroup* group, const std::string& path, dirEventQueue* queue,
+                     pollPacer* pacer, changeInstant arrivedSince, bool root,
+                     directoryListing& found) {
+    try {
+        new dirMonitorPollHelper(group, path, queue, pacer, arrivedSince, root, found);
+        return true;
+    } catch (const std::runtime_error&) {
+        outputDebugString("Could not start the polling thread for " + path + ".");
+        found.entries.clear();
+        return false;
+    }
+}
+
+// Reports the entries a helper found in its directory and starts the helpers of its
+// sub-directories, and so on below, depth first. The directories still to finish are a list of
+// its own rather than the call stack: a tree can be as deep as paths allow.
+bool reportAndDescend(threadGroup* group, directoryListing found, dirEventQueue* queue,
+                      pollPacer* pacer, changeInstant arrivedSince) {
+    struct pendingDirectory {
+        directoryListing listing;
+        std::size_t next;
+    };
+    std::vector<pendingDirectory> stack;
+    stack.push_back({std::move(found), 0});
+    while (!stack.empty()) {
+        pendingDirectory& current = stack.back();
+        if (current.next == current.listing.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const listedEntry& entry = current.listing.entries[current.next++];
+        const std::string full = joinPath(current.listing.path, entry.name);
+        if (entry.arrived && !push(queue, dirEvent::appeared, full)) {
+            return false;
+        }
+        if (entry.directory) {
+            directoryListing below;
+            startPollHelper(group, full, queue, pacer, arrivedSince, false, below);
+            stack.push_back({std::move(below), 0}); // current is not used past this point
+        }
+    }
+    return true;
+}
+
 std::string normalisedPath(const std::string& path, bool directory) {
     const wxString wide = toWide(path);
     wxFileName name = directory ? wxFileName::DirName(wide) : wxFileName(wide);
@@ -49,7 +109,8 @@ std::string normalisedPath(const std::string& path, bool directory) {
 
 dirMonitorPollHelper::dirMonitorPollHelper(threadGroup* group, const std::string& p,
                                            dirEventQueue* q, pollPacer* pc,
-                                           changeInstant arrivedSince, bool root)
+                                           changeInstant arrivedSince, bool root,
+                                           directoryListing& found)
     : controllableThread(group), queue(q), pacer(pc), lastWrite(0), lastWriteValid(false),
       lastListed(changeFloorNow()) {
     struct stat status;
@@ -62,10 +123,11 @@ dirMonitorPollHelper::dirMonitorPollHelper(threadGroup* group, const std::string
         lastWrite = status.st_mtime;
         lastWriteValid = true;
     }
+    found.path = path;
     if (isDirectory) {
-        listArrivals(arrivedSince);
+        found.entries = listEntries(arrivedSince);
     }
-    start();
+    start(helperStackSize);
 }
 
 wxThread::ExitCode dirMonitorPollHelper::Entry() {
@@ -89,7 +151,7 @@ bool dirMonitorPollHelper::poll() {
         isDirectory = true;
         const changeInstant since = lastListed;
         lastListed = changeFloorNow();
-        return listArrivals(since);
+        return reportAndDescend(getGroup(), {path, listEntries(since)}, queue, pacer, since);
     }
     const changeInstant listing = changeFloorNow();
     struct stat status;
@@ -110,22 +172,21 @@ bool dirMonitorPollHelper::poll() {
     if (status.st_mtime != lastWrite || !lastWriteValid) {
         lastWrite = status.st_mtime;
         lastWriteValid = true;
-        return push(dirEvent::fileChanged, std::string());
+        return push(queue, dirEvent::fileChanged, path);
     }
     return true;
 }
 
-bool dirMonitorPollHelper::listArrivals(changeInstant arrivedSince) {
+std::vector<listedEntry> dirMonitorPollHelper::listEntries(changeInstant arrivedSince) {
     known.clear();
-    std::vector<std::pair<std::string, bool>> entries; // name, and whether to report it
-    std::vector<bool> directories;
+    std::vector<listedEntry> entries;
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
     if (listing == nullptr) {
         if (fd >= 0) {
             close(fd);
         }
-        return true; // a directory that cannot be opened yields no names
+        return entries; // a directory that cannot be opened yields no names
     }
     // Nothing can have arrived in a directory whose own entries have not changed since.
     const bool entriesChanged =
@@ -140,30 +201,15 @@ bool dirMonitorPollHelper::listArrivals(changeInstant arrivedSince) {
             bool isDirectory;
             arrived = entryArrival(fd, entry->d_name, isDirectory) >= arrivedSince;
         }
-        entries.emplace_back(entry->d_name, arrived);
-        directories.push_back(isDirectoryAt(fd, *entry));
+        entries.push_back({entry->d_name, arrived, isDirectoryAt(fd, *entry)});
     }
     closedir(listing);
-
-    std::vector<std::size_t> order(entries.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
     if (entriesChanged) {
-        // Reported in ascending order, each directory before what is in it.
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return entries[a].first < entries[b].first;
-        });
+        // Reported in ascending order.
+        std::sort(entries.begin(), entries.end(),
+                  [](const listedEntry& a, const listedEntry& b) { return a.name < b.name; });
     }
-    for (std::size_t i : order) {
-        if (entries[i].second && !push(dirEvent::appeared, entries[i].first)) {
-            return false;
-        }
-        if (directories[i]) {
-            startPollHelper(getGroup(), pathOf(entries[i].first), queue, pacer, arrivedSince);
-        }
-    }
-    return true;
+    return entries;
 }
 
 bool dirMonitorPollHelper::relist() {
@@ -210,39 +256,33 @@ bool dirMonitorPollHelper::relist() {
     found.clear();
 
     for (const std::string& name : appeared) {
-        if (!push(dirEvent::appeared, name)) {
+        const std::string full = pathOf(name);
+        if (!push(queue, dirEvent::appeared, full)) {
             return false;
         }
-        const std::string full = pathOf(name);
-        if (directoryExists(full)) {
-            startPollHelper(getGroup(), full, queue, pacer, everythingArrived);
+        // Everything already inside a new sub-directory has appeared too.
+        if (directoryExists(full) &&
+            !startPollHelpers(getGroup(), full, queue, pacer, everythingArrived)) {
+            return false;
         }
     }
     for (const std::string& name : vanished) {
-        if (!push(dirEvent::vanished, name)) {
+        if (!push(queue, dirEvent::vanished, pathOf(name))) {
             return false;
         }
     }
     return true;
 }
 
-// False once the queue is closed: the monitor is going away.
-bool dirMonitorPollHelper::push(int type, const std::string& name) {
-    dirEvent event;
-    event.type = type;
-    event.path = toWide(name.empty() ? path : pathOf(name));
-    return queue->push(event);
-}
-
 std::string dirMonitorPollHelper::pathOf(const std::string& name) const {
-    return path.size() == 1 ? path + name : path + "/" + name;
+    return joinPath(path, name);
 }
 
-void startPollHelper(threadGroup* group, const std::string& path, dirEventQueue* queue,
-                     pollPacer* pacer, changeInstant arrivedSince, bool root) {
-    try {
-        new dirMonitorPollHelper(group, path, queue, pacer, arrivedSince, root);
-    } catch (const std::runtime_error&) {
-        outputDebugString("Could not start the polling thread for " + path + ".");
-    }
+bool startPollHelpers(threadGroup* group, const std::string& path, dirEventQueue* queue,
+                      pollPacer* pacer, changeInstant arrivedSince, bool root) {
+    // The helper has listed its directory and runs, or has already ended: only what it found is
+    // used from here on.
+    directoryListing found;
+    return !startPollHelper(group, path, queue, pacer, arrivedSince, root, found) ||
+           reportAndDescend(group, std::move(found), queue, pacer, arrivedSince);
 }

@@ -11,6 +11,21 @@
 class dirEventQueue;
 class pollPacer;
 
+// An entry that a helper found when it began, in the order it is to be reported.
+struct listedEntry {
+    std::string name;
+    // Changed at or after the instant the helper was given: reported as appeared.
+    bool arrived;
+    // A directory, or a link to one: it gets a helper of its own.
+    bool directory;
+};
+
+// What a helper found when it began, in the directory as it names it.
+struct directoryListing {
+    std::string path;
+    std::vector<listedEntry> entries;
+};
+
 // Polls one directory of a watched tree, or the one watched file, on a thread of its own, and
 // queues what it finds. A directory is listed without descending: every sub-directory has a
 // helper of its own, which the helper of its parent starts. Ends when its path vanishes or when
@@ -23,11 +38,13 @@ public:
     static constexpr changeInstant nothingArrived = std::numeric_limits<changeInstant>::max();
     static constexpr changeInstant everythingArrived = std::numeric_limits<changeInstant>::min();
 
-    // Lists a directory at once, on the calling thread, reporting what arrived since the instant
-    // and starting the helpers of its sub-directories, which do the same. Then starts the thread.
-    // The helper of the watched path (root) also waits for a directory that is not there yet.
+    // Lists a directory at once, on the calling thread, into found, marking what arrived since
+    // the instant; then starts the thread. The caller reports those entries and starts the helpers
+    // of the sub-directories (startPollHelpers). The helper of the watched path (root) also waits
+    // for a directory that is not there yet.
     dirMonitorPollHelper(threadGroup* group, const std::string& path, dirEventQueue* queue,
-                         pollPacer* pacer, changeInstant arrivedSince, bool root);
+                         pollPacer* pacer, changeInstant arrivedSince, bool root,
+                         directoryListing& found);
 
 protected:
     ExitCode Entry() override;
@@ -35,12 +52,11 @@ protected:
 private:
     // One round; false when the thread is to end.
     bool poll();
-    // Reports what is in the directory now as having arrived since the instant, starts the helpers
-    // of its sub-directories and keeps the names. False once the queue is closed.
-    bool listArrivals(changeInstant arrivedSince);
+    // Keeps the names of what is in the directory now, and hands over every entry, marked when it
+    // arrived since the instant.
+    std::vector<listedEntry> listEntries(changeInstant arrivedSince);
     // Reports what appeared and vanished since the last listing. False once the queue is closed.
     bool relist();
-    bool push(int type, const std::string& name);
     std::string pathOf(const std::string& name) const;
 
     dirEventQueue* const queue;
@@ -61,7 +77,9 @@ private:
     changeInstant lastListed;
 };
 
-// Starts a helper that nobody keeps a pointer to: it deletes itself when it ends. A helper that
-// the system cannot start is written to the debugger output, and its path goes unwatched.
-void startPollHelper(threadGroup* group, const std::string& path, dirEventQueue* queue,
-                     pollPacer* pacer, changeInstant arrivedSince, bool root = false);
+// Starts the helper of the path and, depth first, those of every directory below it, queuing what
+// arrived there since the instant, each directory before what is in it. Helpers delete themselves
+// when they end; nobody keeps a pointer to them. A helper that the system cannot start is written
+// to the debugger output, and its directory goes unwatched. False once the queue is closed.
+bool startPollHelpers(threadGroup* group, const std::string& path, dirEventQueue* queue,
+                      pollPacer* pacer, changeInstant arrivedSince, bool root = false);

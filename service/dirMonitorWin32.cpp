@@ -24,7 +24,8 @@ int fileSize(const std::string& path) {
 } // namespace
 
 dirMonitorWin32::dirMonitorWin32()
-    : visitor(nullptr), directoryMode(1), buffer(bufferLength), lastSize(-1), requesting(false) {}
+    : visitor(nullptr), directoryMode(1), buffer(bufferLength), lastSize(-1), requesting(false),
+      quiet(false) {}
 
 dirMonitorWin32::~dirMonitorWin32() {
     // Cancels the pending request before the buffer it writes into is released.
@@ -61,7 +62,11 @@ void dirMonitorWin32::check(int timeout) {
         return;
     }
     std::size_t bytes = 0;
-    const changeWait result = directory.wait(timeout, bytes);
+    // A wait right after a quiet one ends on the whole second, together with the other idle
+    // monitors. One right after a change runs its full time, so that a quiet wait still means
+    // no change for at least that long.
+    const changeWait result = directory.wait(timeout, bytes, quiet);
+    quiet = result != changeWait::completed;
     if (result == changeWait::completed) {
         reportRecords(bytes);
         issueRequest();

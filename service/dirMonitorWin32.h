@@ -45,5 +45,7 @@ private:
     std::string path;
     // A request is pending, or its completion waits to be taken.
     bool requesting;
+    // The last wait ended without a completion.
+    bool quiet;
     missedArrivals arrivals;
 };

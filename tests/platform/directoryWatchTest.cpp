@@ -50,6 +50,26 @@ int notificationInstances() {
     return count;
 }
 
+// The directories the process's kernel notification instances watch.
+int kernelWatches() {
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    while (const dirent* entry = readdir(fds)) {
+        char target[256] = {};
+        std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+            std::string(target) == "anon_inode:inotify") {
+            std::ifstream info(std::string("/proc/self/fdinfo/") + entry->d_name);
+            for (std::string line; std::getline(info, line);) {
+                const std::string watchLine = "inotify wd:";
+                count += line.compare(0, watchLine.size(), watchLine) == 0;
+            }
+        }
+    }
+    closedir(fds);
+    return count;
+}
+
 // A watch on a temporary tree with one request pending, and a way to read what it reports.
 class watchedScratch {
 public:
@@ -398,6 +418,31 @@ TEST(directoryWatch, twoHundredWatchesShareOneNotificationInstance) {
         EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "last"}}), records);
     }
     EXPECT_EQ(before, notificationInstances());
+}
+
+TEST(directoryWatch, askingWhetherRequestsWouldBeAcceptedWatchesNothing) {
+    watchedScratch held;
+    held.tree.makeDirectories("a/b");
+    const int before = kernelWatches();
+    ASSERT_TRUE(held.start());
+    scratchFolder other;
+    other.makeDirectories("c/d");
+    const int watches = kernelWatches();
+    ASSERT_EQ(before + 3, watches) << "the held tree's three directories";
+
+    for (const std::string& directory : {other.path(), held.tree.path(), held.tree / "a"}) {
+        SCOPED_TRACE(directory);
+        directoryWatch probe;
+        ASSERT_TRUE(probe.open(directory));
+        EXPECT_TRUE(probe.acceptsRequests());
+        EXPECT_EQ(watches, kernelWatches());
+    }
+    directoryWatch closed;
+    EXPECT_FALSE(closed.acceptsRequests());
+    // The held watch still sees everything.
+    held.tree.write("a/b/take.au", "");
+    EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "a/b/take.au"}}),
+              held.recordsUntilMarker());
 }
 
 TEST(directoryWatch, onlyDirectoriesThatExistOpen) {
