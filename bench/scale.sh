@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # qv_service at scale, side by side with Monit checking the same directories every second: idle
-# processor time and resident memory, then the service's start-up and reload times, at each size;
-# then one polling round against find, and the change-notification latency.
+# processor time and resident memory, then the service's start-up and reload times, at each size,
+# with the floor of one thread per directory (bench_thread_floor); then one polling round against
+# find, and the change-notification latency.
 # Usage: bench/scale.sh [idle seconds, default 60] [sizes, default 200 1000 5000]
 # Run scripts/build.sh first. Installs Monit (bench/setup.sh) and raises the kernel's inotify and
 # thread limits where they are too low for the largest size (as root), saying what it set.
@@ -163,18 +164,23 @@ for n in "${sizes[@]}"; do
   echo "qv_service start-up: running after $running ms, every unit watching after $watching ms, processor $start_cpu ms"
   echo "qv_service reload: every new unit watching after $reloaded ms, processor $reload_cpu ms"
   echo "(each unit reports at its first quiet wait, 1000 ms after it starts watching)"
-  figures[$n]="$m_cpu $m_rss $s_cpu $s_rss $start_cpu $watching $reload_cpu $reloaded"
+  floor="floor: not built, on its own - ms, in step - ms"
+  [ -x build/bench/bench_thread_floor ] && floor=$(build/bench/bench_thread_floor "$n" "$idle_seconds")
+  echo "$floor"
+  read -r f_own f_step < <(echo "$floor" | sed -E 's/.*on its own ([0-9-]+) ms, in step ([0-9-]+) ms/\1 \2/')
+  figures[$n]="$m_cpu $m_rss $s_cpu $s_rss $start_cpu $watching $reload_cpu $reloaded $f_own $f_step"
 done
 
 echo
 echo "== summary (idle over ${idle_seconds} s; processor time in ms)"
-printf '%-12s %10s %10s %8s %12s %12s %8s %14s %14s\n' directories "Monit cpu" "qv cpu" "cpu x" \
-  "Monit KiB" "qv KiB" "rss x" "start cpu/wall" "reload cpu/wall"
+printf '%-12s %10s %10s %8s %10s %10s %10s %10s %8s %14s %14s\n' directories "Monit cpu" "qv cpu" \
+  "cpu x" "floor own" "floor step" "Monit KiB" "qv KiB" "rss x" "start cpu/wall" "reload cpu/wall"
 for n in "${sizes[@]}"; do
-  read -r m_cpu m_rss s_cpu s_rss start_cpu watching reload_cpu reloaded <<<"${figures[$n]}"
-  printf '%-12s %10s %10s %8s %12s %12s %8s %14s %14s\n' "$n" "$m_cpu" "$s_cpu" \
-    "$(awk "BEGIN {printf \"%.2f\", $s_cpu / ($m_cpu > 0 ? $m_cpu : 1)}")" "$m_rss" "$s_rss" \
-    "$(awk "BEGIN {printf \"%.2f\", $s_rss / $m_rss}")" "$start_cpu/$watching" "$reload_cpu/$reloaded"
+  read -r m_cpu m_rss s_cpu s_rss start_cpu watching reload_cpu reloaded f_own f_step <<<"${figures[$n]}"
+  printf '%-12s %10s %10s %8s %10s %10s %10s %10s %8s %14s %14s\n' "$n" "$m_cpu" "$s_cpu" \
+    "$(awk "BEGIN {printf \"%.2f\", $s_cpu / ($m_cpu > 0 ? $m_cpu : 1)}")" "$f_own" "$f_step" \
+    "$m_rss" "$s_rss" "$(awk "BEGIN {printf \"%.2f\", $s_rss / $m_rss}")" "$start_cpu/$watching" \
+    "$reload_cpu/$reloaded"
 done
 
 echo

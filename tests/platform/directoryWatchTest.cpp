@@ -2,6 +2,7 @@
 
 #include "platform/changeHub.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/smallStack.h"
 
 #include <algorithm>
 #include <chrono>
@@ -443,6 +444,21 @@ TEST(directoryWatch, askingWhetherRequestsWouldBeAcceptedWatchesNothing) {
     held.tree.write("a/b/take.au", "");
     EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "a/b/take.au"}}),
               held.recordsUntilMarker());
+}
+
+TEST(directoryWatch, aTreeOfHundredsOfLevelsIsWatchedFromASmallStack) {
+    watchedScratch deep;
+    std::string bottom;
+    for (int level = 0; level < 300; ++level) {
+        bottom += level == 0 ? "d" : "/d";
+    }
+    deep.tree.makeDirectories(bottom);
+    bool started = false;
+    runOnSmallStack(64 * 1024, [&] { started = deep.start(); });
+    ASSERT_TRUE(started);
+    deep.tree.write(bottom + "/take.au", "");
+    EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, bottom + "/take.au"}}),
+              deep.recordsUntilMarker());
 }
 
 TEST(directoryWatch, onlyDirectoriesThatExistOpen) {

@@ -2,6 +2,7 @@
 
 #include "tests/fixtures/awaiting.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/smallStack.h"
 #include "tests/service/awaitClockPast.h"
 #include "tests/service/testPacer.h"
 
@@ -324,6 +325,17 @@ TEST_F(dirMonitorPollTest, aBurstOfThousandsOfFilesIsDeliveredOneByOneEachOnce) 
     }
     EXPECT_EQ(seen, expected);
     EXPECT_GE(visitor.idles, idlesBefore);
+}
+
+TEST_F(dirMonitorPollTest, aTreeOfHundredsOfLevelsIsWatchedFromASmallStack) {
+    fs::path bottom = root;
+    for (int level = 0; level < 300; ++level) {
+        bottom /= "d";
+    }
+    fs::create_directories(bottom);
+    runOnSmallStack(64 * 1024, [&] { watch(root, freePacer); });
+    writeFile(bottom / "take.au", "x");
+    checkUntilSeen("+" + fs::relative(bottom / "take.au", root).string());
 }
 
 TEST_F(dirMonitorPollTest, noHelperOutlivesItsMonitorWhileSubDirectoriesAppear) {

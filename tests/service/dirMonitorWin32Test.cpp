@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -250,6 +251,20 @@ TEST(dirMonitorWin32, aDirectoryThatComesBackIsWatchedAgainWithWhatArrivedMeanwh
         watched.tree.write("later.au");
         EXPECT_EQ(std::vector<std::string>({"added later.au"}), watched.changesUntilMarker());
     }
+}
+
+TEST(dirMonitorWin32, aWaitRightAfterAChangeRunsItsWholeTimeout) {
+    watchedDirectory watched;
+    ASSERT_TRUE(watched.start());
+    watched.monitor.check(0); // a quiet wait: the next may end on the whole second
+    watched.tree.write("take.au", "");
+    watched.monitor.check(20000);
+    EXPECT_EQ(std::vector<std::string>({"idle", "added take.au"}), watched.recorder.events);
+    // Quiet means no change for the whole wait, however the waits of idle monitors fall.
+    const auto start = std::chrono::steady_clock::now();
+    watched.monitor.check(1000);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ("idle", watched.recorder.events.back());
 }
 
 TEST(dirMonitorWin32, isReleasedWhileChangesPourIn) {
