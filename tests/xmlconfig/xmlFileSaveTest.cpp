@@ -1,0 +1,185 @@
+#include "xmlconfig/xmlFileSave.h"
+
+#include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/scratchRoot.h"
+#include "tests/fixtures/smallDisk.h"
+#include "tests/fixtures/writeDenied.h"
+#include "xmlText.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string smallText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<qv-config sysid=\"studio\">\n"
+                              "  <monitor dir=\"/rec\">\n"
+                              "    <time from=\"8\"/>\n"
+                              "  </monitor>\n"
+                              "</qv-config>\n";
+
+std::string read(const std::string& path) {
+    return scratchRoot::readAll(path);
+}
+
+wxXmlDocument parsed(const std::string& text) {
+    wxXmlDocument document;
+    parseXml(document, text);
+    return document;
+}
+
+// A document whose text is large enough that writing it takes many system calls.
+std::string largeText(char filler) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qv-config>\n";
+    for (int i = 0; i < 2000; ++i) {
+        text += "  <monitor dir=\"" + std::string(40, filler) + "\"/>\n";
+    }
+    return text + "</qv-config>\n";
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Names in the folder other than the saved file: a temporary file must never stay behind.
+std::vector<std::string> leftovers(const std::string& folder, const std::string& saved) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name != saved && name != "filler") {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(xmlFileSave, aNewFileIsWrittenWithIndentTwoIntoNewFoldersForItsOwnerOnly) {
+    scratchFolder folder;
+    std::string path = folder / "etc/Quorvel/qv.xml";
+    mode_t oldMask = ::umask(0);
+    fileSaveResult result = saveXmlFile(parsed(smallText), path);
+    ::umask(oldMask);
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read(path), smallText);
+    EXPECT_EQ(modeOf(path), 0600u) << "a configuration holds a password";
+    EXPECT_TRUE(leftovers(folder / "etc/Quorvel", "qv.xml").empty());
+}
+
+TEST(xmlFileSave, aReplacedFileKeepsItsModeAndOwner) {
+    scratchFolder folder;
+    std::string path = folder / "qv.xml";
+    folder.write("qv.xml", "old");
+    ::chmod(path.c_str(), 0640);
+    bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    fileSaveResult result = saveXmlFile(parsed(smallText), path);
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read(path), smallText);
+    EXPECT_EQ(modeOf(path), 0640u);
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    if (asRoot) {
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
+    } else {
+        EXPECT_EQ(info.st_uid, ::geteuid()) << "only root may give a file away";
+    }
+    EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+}
+
+// Each failure names its cause and leaves the old file as it was, with no temporary file behind.
+TEST(xmlFileSave, aFailedSaveSaysWhyAndLeavesTheOldFile) {
+    struct failureCase {
+        const char* name;
+        std::string reason;
+        // Makes the fault, with an old file where the case has one; returns what keeps the fault
+        // up during the save, or nothing when this machine cannot make it.
+        std::function<std::shared_ptr<void>(const scratchFolder&)> arrange;
+    };
+    const failureCase cases[] = {
+        {"folder missing and not creatable",
+         "the folder {root}/etc/Quorvel does not exist and cannot be created (Not a directory)",
+         [](const scratchFolder& folder) {
+             folder.write("etc", "a file where the folder should be");
+             return std::make_shared<int>(0);
+         }},
+        {"no permission",
+         "there is no permission to write in the folder {root}/etc/Quorvel (Permission denied)",
+         [](const scratchFolder& folder) -> std::shared_ptr<void> {
+             folder.makeDirectories("etc/Quorvel");
+             folder.write("etc/Quorvel/qv.xml", "old");
+             ::chmod(folder.path().c_str(), 0755);
+             return std::make_shared<writeDenied>(folder / "etc/Quorvel");
+         }},
+        {"disk full", "the disk is full (No space left on device)",
+         [](const scratchFolder& folder) -> std::shared_ptr<void> {
+             folder.makeDirectories("etc/Quorvel");
+             auto disk = std::make_shared<smallDisk>(folder / "etc/Quorvel");
+             if (!disk->mounted()) {
+                 return nullptr;
+             }
+             folder.write("etc/Quorvel/qv.xml", "old");
+             return disk->fill() ? disk : nullptr;
+         }},
+    };
+    for (const failureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratchFolder folder;
+        std::string path = folder / "etc/Quorvel/qv.xml";
+        std::shared_ptr<void> fault = c.arrange(folder);
+        if (!fault) {
+            std::cout << "[  NOTE    ] " << c.name << ": not tried, a small disk needs root\n";
+            continue;
+        }
+        bool hadOldFile = fs::exists(path);
+        fileSaveResult result = saveXmlFile(parsed(largeText('x')), path);
+        EXPECT_FALSE(result.saved);
+        std::string reason = c.reason;
+        std::string::size_type at = reason.find("{root}");
+        if (at != std::string::npos) {
+            reason.replace(at, 6, folder.path());
+        }
+        EXPECT_EQ(result.reason, reason);
+        if (hadOldFile) {
+            EXPECT_EQ(read(path), "old");
+            EXPECT_TRUE(leftovers(folder / "etc/Quorvel", "qv.xml").empty());
+        }
+    }
+}
+
+// A reader that opens the file while it is being saved again and again sees one whole version or
+// the other, never a mixture or a shortened file.
+TEST(xmlFileSave, aReaderNeverSeesHalfAFile) {
+    scratchFolder folder;
+    std::string path = folder / "qv.xml";
+    const std::string versions[] = {largeText('a'), largeText('b')};
+    ASSERT_TRUE(saveXmlFile(parsed(versions[0]), path).saved);
+    std::atomic<bool> saving(true);
+    std::atomic<int> reads(0), torn(0);
+    std::thread reader([&] {
+        while (saving) {
+            std::string seen = read(path);
+            ++reads;
+            torn += seen != versions[0] && seen != versions[1];
+        }
+    });
+    for (int i = 1; i <= 60 || reads < 20; ++i) {
+        ASSERT_TRUE(saveXmlFile(parsed(versions[i % 2]), path).saved);
+    }
+    saving = false;
+    reader.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+}
