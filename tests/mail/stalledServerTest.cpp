@@ -1,4 +1,4 @@
-#include "tests/mail/testMailers.h"
+#include "tests/fixtures/testMailers.h"
 
 #include <gtest/gtest.h>
 
