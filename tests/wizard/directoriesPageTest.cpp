@@ -250,16 +250,9 @@ TEST_F(directoriesPageTest, writesOneMonitorPerTickedRow) {
     rows[0].minutes->SetValue("+007");
     rows[1].check->SetValue(false);
     rows[2].minutes->SetValue("2147483647");
-    auto monitor = [](const std::string& name, const std::string& dir, const std::string& m) {
-        return "  <monitor name=\"" + name + "\" dir=\"" + dir +
-               "\" enable_monitoring=\"true\" check_writable=\"true\" check_silence=\"true\" "
-               "silence_interval=\"" +
-               m + "\" error_log=\"true\" log_periodically=\"false\" log_period=\"" + m +
-               "\" error_email=\"true\" email_periodically=\"false\" email_period=\"" + m +
-               "\" ok_reports=\"true\"/>\n";
-    };
-    EXPECT_EQ(monitors(w.dirs()), "<qv-config>\n" + monitor("station", r, "7") +
-                                      monitor("ch2", r + "/ch2", "2147483647") + "</qv-config>\n");
+    EXPECT_EQ(monitors(w.dirs()), "<qv-config>\n" + monitorLine("station", r, "7") +
+                                      monitorLine("ch2", r + "/ch2", "2147483647") +
+                                      "</qv-config>\n");
 }
 
 // "Choose..." opens the real directory dialog; a chosen directory replaces every row, ticked and

@@ -7,10 +7,9 @@
 #include "support/passwordTransform.h"
 #include "tests/fixtures/childProcess.h"
 #include "tests/fixtures/parsedMessage.h"
-#include "tests/fixtures/smallDisk.h"
+#include "tests/fixtures/saveFaults.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/testMailers.h"
-#include "tests/fixtures/writeDenied.h"
 #include "wizardTesting.h"
 
 #include <algorithm>
@@ -175,14 +174,6 @@ TEST_F(saverPageTest, theCommitWritesTheWholeConfiguration) {
 
     const std::string r = recordings.path();
     const std::string name = r.substr(r.rfind('/') + 1);
-    auto monitor = [](const std::string& n, const std::string& dir, const std::string& m) {
-        return "  <monitor name=\"" + n + "\" dir=\"" + dir +
-               "\" enable_monitoring=\"true\" check_writable=\"true\" check_silence=\"true\" "
-               "silence_interval=\"" +
-               m + "\" error_log=\"true\" log_periodically=\"false\" log_period=\"" + m +
-               "\" error_email=\"true\" email_periodically=\"false\" email_period=\"" + m +
-               "\" ok_reports=\"true\"/>\n";
-    };
     // The password under the built-in key, which this test program uses.
     const std::string enciphered = "D72780476CC17981B00F3473A0526F46";
     EXPECT_EQ(configuration(),
@@ -191,7 +182,8 @@ TEST_F(saverPageTest, theCommitWritesTheWholeConfiguration) {
               "username=\"recorder\" password=\"" +
                   enciphered +
                   "\" sender=\"qv@example.org\" recipient=\"a@example.org;b@example.org\">\n" +
-                  monitor(name, r, "60") + monitor("ch2", r + "/ch2", "15") + "</qv-config>\n");
+                  monitorLine(name, r, "60") + monitorLine("ch2", r + "/ch2", "15") +
+                  "</qv-config>\n");
     EXPECT_EQ(passwordTransform({"decrypt-password", enciphered}), "s3cret \"&<pass>");
     struct stat info;
     ASSERT_EQ(::stat(configurationFile(root).c_str(), &info), 0);
@@ -210,56 +202,21 @@ TEST_F(saverPageTest, aNewConfigurationIsReadableByItsOwnerOnly) {
 // A commit that cannot write qv.xml says why in an "Error" box and keeps the wizard on the saver
 // page: nothing is claimed, nothing reloaded, and an older file stays as it was.
 TEST_F(saverPageTest, aCommitThatCannotSaveSaysWhyAndStays) {
-    struct failureCase {
-        const char* name;
-        std::string reason;
-        std::function<std::shared_ptr<void>(scratchRoot&)> arrange;
-    };
-    const failureCase cases[] = {
-        {"configuration folder missing and not creatable",
-         "the folder {root}/etc/Quorvel does not exist and cannot be created (Not a directory)",
-         [](scratchRoot& r) {
-             r.write("etc", "not a folder");
-             return std::make_shared<int>(0);
-         }},
-        {"no permission",
-         "there is no permission to write in the folder {root}/etc/Quorvel (Permission denied)",
-         [](scratchRoot& r) -> std::shared_ptr<void> {
-             r.write("etc/Quorvel/qv.xml", "old");
-             ::chmod(r.path().c_str(), 0755);
-             ::chmod((r.path() + "/etc").c_str(), 0755);
-             return std::make_shared<writeDenied>(r.path() + "/etc/Quorvel");
-         }},
-        {"disk full", "the disk is full (No space left on device)",
-         [](scratchRoot& r) -> std::shared_ptr<void> {
-             r.makeDirectories("etc/Quorvel");
-             auto disk = std::make_shared<smallDisk>(r.path() + "/etc/Quorvel");
-             if (!disk->mounted()) {
-                 return nullptr;
-             }
-             r.write("etc/Quorvel/qv.xml", "old");
-             return disk->fill() ? disk : nullptr;
-         }},
-    };
-    for (const failureCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const saveFault& fault : saveFaults()) {
+        SCOPED_TRACE(fault.name);
         scratchRoot caseRoot;
-        std::shared_ptr<void> fault = c.arrange(caseRoot);
-        if (!fault) {
-            std::cout << "[  NOTE    ] " << c.name << ": not tried, a small disk needs root\n";
+        std::shared_ptr<void> keptUp = fault.arrange(caseRoot.path());
+        if (!keptUp) {
+            std::cout << "[  NOTE    ] " << fault.name << ": not tried, a small disk needs root\n";
             continue;
         }
         bool hadOldFile = exists(configurationFile(caseRoot));
         wizardDriver wizard;
         wizard.goToSaver();
-        std::string reason = c.reason;
-        std::string::size_type at = reason.find("{root}");
-        if (at != std::string::npos) {
-            reason.replace(at, 6, caseRoot.path());
-        }
         wxTEST_DIALOG(wizard.next(), question(wxID_YES),
                       expectBox("Error", "The configuration could not be saved to " +
-                                             configurationFile(caseRoot) + ": " + reason + "."));
+                                             configurationFile(caseRoot) + ": " +
+                                             fault.reasonBelow(caseRoot.path()) + "."));
         EXPECT_EQ(wizard.current(), &wizard.saver());
         if (hadOldFile) {
             EXPECT_EQ(scratchRoot::readAll(configurationFile(caseRoot)), "old");

@@ -182,3 +182,14 @@ inline bool exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
 }
+
+// One monitor element as the wizard writes it, a line of qv.xml.
+inline std::string monitorLine(const std::string& name, const std::string& dir,
+                               const std::string& minutes) {
+    return "  <monitor name=\"" + name + "\" dir=\"" + dir +
+           "\" enable_monitoring=\"true\" check_writable=\"true\" check_silence=\"true\" "
+           "silence_interval=\"" +
+           minutes + "\" error_log=\"true\" log_periodically=\"false\" log_period=\"" + minutes +
+           "\" error_email=\"true\" email_periodically=\"false\" email_period=\"" + minutes +
+           "\" ok_reports=\"true\"/>\n";
+}

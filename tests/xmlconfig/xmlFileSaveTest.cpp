@@ -1,14 +1,12 @@
 #include "xmlconfig/xmlFileSave.h"
 
+#include "tests/fixtures/saveFaults.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/scratchRoot.h"
-#include "tests/fixtures/smallDisk.h"
-#include "tests/fixtures/writeDenied.h"
 #include "xmlText.h"
 
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -102,57 +100,19 @@ TEST(xmlFileSave, aReplacedFileKeepsItsModeAndOwner) {
 
 // Each failure names its cause and leaves the old file as it was, with no temporary file behind.
 TEST(xmlFileSave, aFailedSaveSaysWhyAndLeavesTheOldFile) {
-    struct failureCase {
-        const char* name;
-        std::string reason;
-        // Makes the fault, with an old file where the case has one; returns what keeps the fault
-        // up during the save, or nothing when this machine cannot make it.
-        std::function<std::shared_ptr<void>(const scratchFolder&)> arrange;
-    };
-    const failureCase cases[] = {
-        {"folder missing and not creatable",
-         "the folder {root}/etc/Quorvel does not exist and cannot be created (Not a directory)",
-         [](const scratchFolder& folder) {
-             folder.write("etc", "a file where the folder should be");
-             return std::make_shared<int>(0);
-         }},
-        {"no permission",
-         "there is no permission to write in the folder {root}/etc/Quorvel (Permission denied)",
-         [](const scratchFolder& folder) -> std::shared_ptr<void> {
-             folder.makeDirectories("etc/Quorvel");
-             folder.write("etc/Quorvel/qv.xml", "old");
-             ::chmod(folder.path().c_str(), 0755);
-             return std::make_shared<writeDenied>(folder / "etc/Quorvel");
-         }},
-        {"disk full", "the disk is full (No space left on device)",
-         [](const scratchFolder& folder) -> std::shared_ptr<void> {
-             folder.makeDirectories("etc/Quorvel");
-             auto disk = std::make_shared<smallDisk>(folder / "etc/Quorvel");
-             if (!disk->mounted()) {
-                 return nullptr;
-             }
-             folder.write("etc/Quorvel/qv.xml", "old");
-             return disk->fill() ? disk : nullptr;
-         }},
-    };
-    for (const failureCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const saveFault& fault : saveFaults()) {
+        SCOPED_TRACE(fault.name);
         scratchFolder folder;
         std::string path = folder / "etc/Quorvel/qv.xml";
-        std::shared_ptr<void> fault = c.arrange(folder);
-        if (!fault) {
-            std::cout << "[  NOTE    ] " << c.name << ": not tried, a small disk needs root\n";
+        std::shared_ptr<void> keptUp = fault.arrange(folder.path());
+        if (!keptUp) {
+            std::cout << "[  NOTE    ] " << fault.name << ": not tried, a small disk needs root\n";
             continue;
         }
         bool hadOldFile = fs::exists(path);
-        fileSaveResult result = saveXmlFile(parsed(largeText('x')), path);
+        fileSaveResult result = saveXmlFile(parsed(smallText), path);
         EXPECT_FALSE(result.saved);
-        std::string reason = c.reason;
-        std::string::size_type at = reason.find("{root}");
-        if (at != std::string::npos) {
-            reason.replace(at, 6, folder.path());
-        }
-        EXPECT_EQ(result.reason, reason);
+        EXPECT_EQ(result.reason, fault.reasonBelow(folder.path()));
         if (hadOldFile) {
             EXPECT_EQ(read(path), "old");
             EXPECT_TRUE(leftovers(folder / "etc/Quorvel", "qv.xml").empty());
@@ -166,7 +126,8 @@ TEST(xmlFileSave, aReaderNeverSeesHalfAFile) {
     scratchFolder folder;
     std::string path = folder / "qv.xml";
     const std::string versions[] = {largeText('a'), largeText('b')};
-    ASSERT_TRUE(saveXmlFile(parsed(versions[0]), path).saved);
+    const wxXmlDocument documents[] = {parsed(versions[0]), parsed(versions[1])};
+    ASSERT_TRUE(saveXmlFile(documents[0], path).saved);
     std::atomic<bool> saving(true);
     std::atomic<int> reads(0), torn(0);
     std::thread reader([&] {
@@ -177,7 +138,7 @@ TEST(xmlFileSave, aReaderNeverSeesHalfAFile) {
         }
     });
     for (int i = 1; i <= 60 || reads < 20; ++i) {
-        ASSERT_TRUE(saveXmlFile(parsed(versions[i % 2]), path).saved);
+        ASSERT_TRUE(saveXmlFile(documents[i % 2], path).saved);
     }
     saving = false;
     reader.join();
