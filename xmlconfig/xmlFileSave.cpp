@@ -7,10 +7,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <wx/mstream.h>
+#include <wx/stream.h>
 #include <wx/xml/xml.h>
 
 namespace {
+
+// Collects what the XML writer writes. The toolkit's memory stream grows its buffer by small
+// steps, which costs a copy of the whole text for every step of a large document.
+class bytesOutputStream : public wxOutputStream {
+public:
+    std::vector<char> bytes;
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override {
+        const char* data = static_cast<const char*>(buffer);
+        bytes.insert(bytes.end(), data, data + size);
+        return size;
+    }
+};
 
 fileSaveResult failure(const std::string& reason, int error) {
     return {false, reason + " (" + std::strerror(error) + ")"};
@@ -69,12 +83,11 @@ void syncFolder(const std::string& folder) {
 } // namespace
 
 fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& path) {
-    wxMemoryOutputStream text;
+    bytesOutputStream text;
     if (!document.Save(text, 2)) {
         return {false, "the document cannot be written as XML text"};
     }
-    std::vector<char> bytes(text.GetSize());
-    text.CopyTo(bytes.data(), bytes.size());
+    const std::vector<char>& bytes = text.bytes;
 
     std::filesystem::path target(path);
     std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
