@@ -1,6 +1,6 @@
-#include "tests/fixtures/addressSpaceLimit.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/scratchRoot.h"
+#include "tests/fixtures/threadsRefused.h"
 #include "tests/fixtures/waitFor.h"
 #include "unitHarness.h"
 
@@ -250,10 +250,9 @@ TEST(qvUnit, unitThatCannotWatchEndsAtOnceAndLeavesItsGroup) {
 
 TEST(qvUnit, unitWhoseThreadCannotStartNeverHoldsUpTheGroup) {
     unitHarness unit;
-    {
-        addressSpaceLimit noRoomForAStack(1u << 20);
-        EXPECT_THROW(unit.start(config("dir='/rec' check_silence='true'")), std::runtime_error);
-    }
+    EXPECT_THROW(
+        runWhereNoThreadCanStart([&] { unit.start(config("dir='/rec' check_silence='true'")); }),
+        std::runtime_error);
     unit.group.stopAll(); // returns: the unit has withdrawn from the group
     EXPECT_TRUE(unit.watchedPaths.empty());
 }

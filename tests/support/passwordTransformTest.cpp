@@ -5,6 +5,7 @@
 #include "support/programKey.h"
 #include "support/xtea.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -149,4 +150,36 @@ TEST(passwordCipher, keyChangesTheStoredForm) {
     EXPECT_NE(a.encrypt("secret"), b.encrypt("secret"));
     EXPECT_NE(b.decrypt(a.encrypt("secret")), "secret");
     EXPECT_EQ(a.decrypt(a.encrypt("secret")), "secret");
+}
+
+// The stored form is a file format: texts stored by earlier versions must still read. The
+// expected values were computed once, outside this code base, from the published XTEA definition
+// and the stored layout (header byte, text, zero padding, upper-case hex).
+TEST(passwordCipher, storedFormKnownAnswers) {
+    struct knownAnswer {
+        const char* key; // nullptr: the built-in key
+        std::string text;
+        const char* stored;
+    };
+    const knownAnswer answers[] = {
+        {"00112233445566778899AABBCCDDEEFF", "", "AED866B64A8115F8"},
+        {"00112233445566778899AABBCCDDEEFF", "1234567", "C57D5F30447F52EA"},
+        {"00112233445566778899AABBCCDDEEFF", "s3cret pass", "B7801F8F6D4B80B3CDC08DB428D68D81"},
+        {"00112233445566778899AABBCCDDEEFF", std::string("ab\0cd\xff", 6), "742DBDCB76E09C9B"},
+        {nullptr, "", "753235281F49A3F0"},
+        {nullptr, "1234567", "811E1F74DFF43B71"},
+        {nullptr, "s3cret pass", "ED9CE42767BAC6FF226A138359A1EBAB"},
+        {nullptr, std::string("ab\0cd\xff", 6), "82981011A756E228"},
+    };
+    for (const knownAnswer& a : answers) {
+        programKey key = defaultProgramKey();
+        if (a.key != nullptr) {
+            std::string bytes = hexDecode(a.key);
+            std::copy(bytes.begin(), bytes.end(), key.bytes);
+        }
+        passwordCipher cipher(key.bytes);
+        const char* keyName = a.key ? a.key : "built-in";
+        EXPECT_EQ(hexEncode(cipher.encrypt(a.text)), a.stored) << keyName << " " << a.text;
+        EXPECT_EQ(cipher.decrypt(hexDecode(a.stored)), a.text) << keyName << " " << a.stored;
+    }
 }
