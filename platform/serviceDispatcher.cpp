@@ -71,6 +71,15 @@ std::uint32_t acceptBit(std::uint32_t control) {
     }
 }
 
+sigset_t controlSignals() {
+    sigset_t controls;
+    sigemptyset(&controls);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
+        sigaddset(&controls, signal);
+    }
+    return controls;
+}
+
 std::uint32_t controlOf(std::uint32_t signal) {
     switch (signal) {
     case SIGHUP:
@@ -182,12 +191,8 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
         return 2;
     }
 
-    sigset_t controls;
-    sigemptyset(&controls);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
-        sigaddset(&controls, signal);
-    }
-    pthread_sigmask(SIG_BLOCK, &controls, nullptr);
+    blockServiceControlSignals();
+    sigset_t controls = controlSignals();
     descriptor signals(signalfd(-1, &controls, SFD_CLOEXEC));
     descriptor wakeup(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (signals.fd < 0 || wakeup.fd < 0) {
@@ -260,6 +265,11 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
     dispatcher.handler = nullptr;
     dispatcher.wakeFd = -1;
     return exitCode;
+}
+
+void blockServiceControlSignals() {
+    sigset_t controls = controlSignals();
+    pthread_sigmask(SIG_BLOCK, &controls, nullptr);
 }
 
 serviceStatusHandle registerServiceCtrlHandler(const std::string& serviceName,

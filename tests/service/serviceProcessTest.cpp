@@ -3,10 +3,15 @@
 
 #include "serviceProcessFixture.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,4 +147,55 @@ TEST_F(serviceProcessTest, scRefusesWhenTheServiceDoesNotRun) {
     ASSERT_EQ(service->exitCode(), 0);
     ASSERT_TRUE(std::filesystem::exists(servicePidFile("Quorvel")));
     check("after a stop");
+}
+
+// A stop or reload signal that comes while the program is still starting up must wait for the
+// dispatcher, not end the process. The program is held inside its start-up work: without an event
+// log its first line goes to the debugger output, here a FIFO, whose opening waits for a reader.
+TEST_F(serviceProcessTest, aSignalDuringStartUpIsAControlNotTheEnd) {
+    struct earlySignal {
+        const char* name;
+        int signal;
+        const char* debugLine; // what the control leaves in the debugger output
+    };
+    const earlySignal cases[] = {
+        {"SIGTERM", SIGTERM, "Could not log message 300: State 0"},
+        {"SIGHUP", SIGHUP, "Could not log message: 6"},
+    };
+    std::filesystem::create_directories(root.path() + "/var/lib/registry");
+    std::ofstream(root.path() + "/var/lib/registry/HKEY_LOCAL_MACHINE") << "not a folder";
+    const std::string fifo = root.path() + "/debug-fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const earlySignal& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto service = startService({"QV_DEBUG_OUTPUT=" + fifo});
+        const std::string wchan = "/proc/" + std::to_string(service->id()) + "/wchan";
+        ASSERT_TRUE(waitFor([&] { return scratchRoot::readAll(wchan) == "wait_for_partner"; }))
+            << "the program waits for a reader of its debugger output";
+        kill(service->id(), c.signal);
+
+        // Reader and writer at once: opening it never waits, and writes never find it closed.
+        int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        std::string debugOutput;
+        auto shows = [&](const std::string& line) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+                debugOutput.append(buffer, static_cast<std::size_t>(n));
+            }
+            return debugOutput.find(line) != std::string::npos;
+        };
+        const std::string stat = "/proc/" + std::to_string(service->id()) + "/stat";
+        auto ended = [&] { return scratchRoot::readAll(stat).find(") Z ") != std::string::npos; };
+        EXPECT_TRUE(waitFor([&] { return shows(c.debugLine) || ended(); }));
+        if (c.signal != SIGTERM) {
+            EXPECT_TRUE(reportsState(serviceState::running));
+            kill(service->id(), SIGTERM);
+        }
+        EXPECT_EQ(service->exitCode(), 0) << "ended by signal " << service->endingSignal();
+        EXPECT_TRUE(shows(c.debugLine)) << debugOutput;
+        EXPECT_TRUE(reportsState(serviceState::stopped));
+        close(reader);
+    }
 }
