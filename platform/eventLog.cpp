@@ -1,12 +1,12 @@
 #include "platform/eventLog.h"
 
+#include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -101,10 +101,10 @@ std::string localTime() {
 
 bool appendLine(const std::string& line) {
     std::string folder = eventLogFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    int fd = open((folder + "/Application.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                  0644);
+    createFolders(folder);
+    // A link planted under the log's name is not followed: nothing but the log is written.
+    int fd = open((folder + "/Application.log").c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, createdFileMode);
     if (fd < 0) {
         return false;
     }

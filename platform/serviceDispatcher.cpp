@@ -1,5 +1,6 @@
 #include "platform/serviceDispatcher.h"
 
+#include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 #include "platform/serviceFiles.h"
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <filesystem>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -125,10 +125,10 @@ public:
 
     // False, with the reason on standard error, when the lock cannot be had.
     bool acquire(const std::string& name) {
-        std::error_code error;
-        std::filesystem::create_directories(runStateFolder(), error);
+        createFolders(runStateFolder());
         std::string path = servicePidFile(name);
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A link planted under the pid file's name is refused, never followed and truncated.
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, createdFileMode);
         if (fd < 0) {
             std::fprintf(stderr, "%s: cannot open %s: %s\n", name.c_str(), path.c_str(),
                          std::strerror(errno));

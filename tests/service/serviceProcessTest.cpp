@@ -2,6 +2,7 @@
 // QV_ROOT in a temporary folder and controlled by signals and by sc.
 
 #include "serviceProcessFixture.h"
+#include "tests/fixtures/scopedUmask.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -197,5 +198,69 @@ TEST_F(serviceProcessTest, aSignalDuringStartUpIsAControlNotTheEnd) {
         EXPECT_TRUE(shows(c.debugLine)) << debugOutput;
         EXPECT_TRUE(reportsState(serviceState::stopped));
         close(reader);
+    }
+}
+
+// Under a umask that would let everyone write, the service's folders and files still get the
+// modes it chooses.
+TEST_F(serviceProcessTest, whatTheServiceCreatesHasItsOwnModesUnderAnyUmask) {
+    std::unique_ptr<childProcess> service;
+    {
+        scopedUmask everyoneWrites(0);
+        service = startService();
+    }
+    ASSERT_TRUE(waitUntilRunning());
+    kill(service->id(), SIGTERM);
+    EXPECT_EQ(service->exitCode(), 0);
+
+    int files = 0;
+    for (const char* top : {"/run", "/var"}) {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::recursive_directory_iterator(root.path() + top)) {
+            struct stat info;
+            ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+            const bool folder = S_ISDIR(info.st_mode);
+            EXPECT_TRUE(folder || S_ISREG(info.st_mode)) << entry.path();
+            EXPECT_EQ(info.st_mode & 07777, folder ? 0755u : 0644u) << entry.path();
+            files += !folder;
+        }
+    }
+    EXPECT_GE(files, 5) << "pid, status, event log and two registry values";
+}
+
+// A link planted under the name of a file the service writes must never make it write elsewhere.
+TEST_F(serviceProcessTest, linksPlantedUnderTheServicesFileNamesAreNeverFollowed) {
+    struct plantedLink {
+        const char* name;
+        bool refusesToStart;
+    };
+    const plantedLink cases[] = {
+        {"run/Quorvel.pid", true},
+        {"run/Quorvel.status", false},
+        {"run/Quorvel.status.new", false},
+        {"var/log/eventlog/Application.log", false},
+    };
+    namespace fs = std::filesystem;
+    const std::string victim = root.path() + "/victim";
+    for (const plantedLink& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root.path() + "/run");
+        fs::remove_all(root.path() + "/var");
+        std::ofstream(victim) << "victim\n";
+        const fs::path link = root.path() + "/" + c.name;
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(victim, link);
+
+        auto service = startService();
+        if (c.refusesToStart) {
+            EXPECT_EQ(service->exitCode(), 2);
+            EXPECT_NE(service->errors().find("Quorvel.pid"), std::string::npos)
+                << service->errors();
+        } else {
+            ASSERT_TRUE(waitUntilRunning());
+            kill(service->id(), SIGTERM);
+            EXPECT_EQ(service->exitCode(), 0);
+        }
+        EXPECT_EQ(scratchRoot::readAll(victim), "victim\n");
     }
 }
