@@ -3,6 +3,7 @@
 #include "service/configurationDirectory.h"
 #include "service/createService.h"
 #include "service/defaultMonitorFactory.h"
+#include "service/keyFileWarnings.h"
 #include "service/mailerCreator.h"
 #include "service/qvUnit.h"
 #include "support/modulePath.h"
@@ -43,6 +44,7 @@ void qvService::mailLogForwarder::log(const std::string& message) {
 
 qvService::qvService(const serviceCallbacks& callbacks)
     : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped) {
+    warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
                           "qv-service-config-schema.xml");
     configuration.transform = passwordTransformer;
@@ -118,6 +120,7 @@ void qvService::setState(int requested) {
 }
 
 bool qvService::reload() {
+    warnAboutProgramKeyFile(log);
     units.stopAll();
     start();
     return true;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -267,4 +268,54 @@ TEST_F(qvServiceProcess, sigtermEndsEveryUnitAndASecondInstanceRefuses) {
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(reportsState(serviceState::stopped));
     EXPECT_EQ(countEvents(startedUp), 1);
+}
+
+// The key of the stored password must be the administrator's secret: the service says so when
+// others may read or change its file, or when the file cannot be used, at start and at every
+// reload, so that a mended file is seen without a restart.
+TEST_F(qvServiceProcess, anUnprotectedOrUnusableKeyFileIsReportedAtStartAndAtEachReload) {
+    const std::string keyFile = root.path() + "/etc/Quorvel/password.key";
+    struct keyCase {
+        const char* name;
+        const char* content;
+        mode_t mode;
+        std::string warning;
+    };
+    const keyCase cases[] = {
+        {"readable by others", "00112233445566778899AABBCCDDEEFF\n", 0644,
+         "Warning Quorvel 0x800000C9 The key file " + keyFile +
+             " can be read or written by other users: the SMTP password stored with it is not "
+             "protected."},
+        {"writable by the group", "00112233445566778899AABBCCDDEEFF\n", 0620,
+         "Warning Quorvel 0x800000C9 The key file " + keyFile +
+             " can be read or written by other users: the SMTP password stored with it is not "
+             "protected."},
+        {"malformed", "00112233445566778899AABBCCDDEEF\n", 0600,
+         "Warning Quorvel 0x800000CA The key file " + keyFile +
+             " is not used: it does not hold exactly 32 hexadecimal digits."},
+    };
+    writeConfiguration("<qv-config/>");
+    for (const keyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root.eventLogFile());
+        std::ofstream(keyFile) << c.content;
+        ASSERT_EQ(chmod(keyFile.c_str(), c.mode), 0);
+        childProcess& service = start();
+        ASSERT_TRUE(awaitEvent(c.warning));
+        EXPECT_EQ(root.events(), (std::vector<std::string>{startedUp, c.warning}));
+
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(waitFor([&] { return countEvents(c.warning) == 2; }));
+        EXPECT_LT(find(reloading), find(c.warning, 2));
+
+        // Mended: the next reload says nothing more.
+        std::ofstream(keyFile) << "00112233445566778899AABBCCDDEEFF\n";
+        ASSERT_EQ(chmod(keyFile.c_str(), 0600), 0);
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(waitFor([&] { return countEvents(reloading) == 2; }));
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0);
+        EXPECT_EQ(countEvents(c.warning), 2);
+        EXPECT_EQ(root.events().size(), 5u);
+    }
 }

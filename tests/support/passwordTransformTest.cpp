@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -182,4 +183,48 @@ TEST(passwordCipher, storedFormKnownAnswers) {
         EXPECT_EQ(hexEncode(cipher.encrypt(a.text)), a.stored) << keyName << " " << a.text;
         EXPECT_EQ(cipher.decrypt(hexDecode(a.stored)), a.text) << keyName << " " << a.stored;
     }
+}
+
+TEST_F(programKeyFile, inspectionTellsWhetherTheKeyIsProtectedAndUsed) {
+    struct inspectionCase {
+        const char* content;
+        mode_t mode;
+        bool exposed;
+        const char* unusable;
+    };
+    const char* const good = "00112233445566778899aabbccddeeff\n";
+    const char* const wrongLength = "it does not hold exactly 32 hexadecimal digits";
+    const inspectionCase cases[] = {
+        {good, 0600, false, ""},
+        {good, 0400, false, ""},
+        {good, 0700, false, ""},
+        {good, 0640, true, ""},
+        {good, 0620, true, ""},
+        {good, 0604, true, ""},
+        {good, 0602, true, ""},
+        {good, 0611, false, ""},
+        {"0011", 0600, false, wrongLength},
+        {"00112233445566778899AABBCCDDEEFG", 0666, true, wrongLength},
+    };
+    EXPECT_FALSE(inspectProgramKeyFile(path).present);
+    for (const inspectionCase& c : cases) {
+        write(c.content);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        programKeyFileState state = inspectProgramKeyFile(path);
+        EXPECT_TRUE(state.present);
+        EXPECT_EQ(state.exposed, c.exposed) << c.content << std::oct << " mode " << c.mode;
+        EXPECT_EQ(state.unusable, c.unusable) << c.content << std::oct << " mode " << c.mode;
+    }
+    if (geteuid() == 0) {
+        write(good);
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        EXPECT_TRUE(inspectProgramKeyFile(path).exposed) << "another user owns it";
+    }
+    std::remove(path.c_str());
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    programKeyFileState folder = inspectProgramKeyFile(path);
+    EXPECT_TRUE(folder.present);
+    EXPECT_EQ(folder.unusable, "it cannot be read (Is a directory)");
+    rmdir(path.c_str());
 }
