@@ -9,6 +9,7 @@
 #include "support/modulePath.h"
 #include "support/passwordTransform.h"
 #include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlNesting.h"
 #include "xmlconfig/xmlNodeName.h"
 
 #include <boost/make_shared.hpp>
@@ -23,14 +24,11 @@ const int stateStopped = 0;
 const int statePaused = 1;
 const int stateRunning = 2;
 
-// Loads a file into the document; on any failure the document is left without a root, so that
-// nothing of an earlier file survives.
+// Loads a file into the document; on any failure, a file nested far too deep among them, the
+// document is left without a root, so that nothing of an earlier file survives.
 void loadDocument(wxXmlDocument& document, const wxString& path) {
     wxLogNull quiet; // a missing or broken file is reported by the caller, in its own words
-    document = wxXmlDocument();
-    if (!document.Load(path)) {
-        document = wxXmlDocument();
-    }
+    loadXmlFile(document, path);
 }
 
 } // namespace

@@ -319,3 +319,43 @@ TEST_F(qvServiceProcess, anUnprotectedOrUnusableKeyFileIsReportedAtStartAndAtEac
         EXPECT_EQ(root.events().size(), 5u);
     }
 }
+
+// No configuration nests anywhere near this deep; freeing such a tree one level per call would
+// overflow the stack. The file is refused like one that does not load.
+TEST_F(qvServiceProcess, aConfigurationNestedFarTooDeepIsRefusedAtStartAndAtReload) {
+    const int levels = 200000;
+    std::string opening, closing;
+    for (int i = 0; i < levels; ++i) {
+        opening += "<a>";
+        closing += "</a>";
+    }
+    const std::string deep = "<qv-config>" + opening + closing + "</qv-config>";
+    const std::string truncated = "<qv-config>" + opening;
+
+    for (const std::string* file : {&deep, &truncated}) {
+        SCOPED_TRACE(file == &deep ? "well-formed" : "cut off");
+        fs::remove(root.eventLogFile());
+        writeConfiguration(*file);
+        childProcess& refused = start();
+        EXPECT_EQ(refused.exitCode(), 1) << "signal " << refused.endingSignal();
+        EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                     "Error Quorvel 0xC0000003 Could not initialize the service.",
+                                     error("Configuration file not usable")}));
+    }
+
+    std::string dir = recordings("studio");
+    fs::remove(root.eventLogFile());
+    writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    for (const std::string* file : {&deep, &truncated}) {
+        SCOPED_TRACE(file == &deep ? "well-formed" : "cut off");
+        int before = static_cast<int>(root.events().size());
+        writeConfiguration(*file);
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(awaitEvent(error("Configuration file missing"), before));
+        EXPECT_TRUE(reportsState(serviceState::running));
+    }
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
