@@ -9,6 +9,7 @@
 #include "tests/fixtures/smtpTestServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -358,4 +359,57 @@ TEST_F(qvServiceProcess, aConfigurationNestedFarTooDeepIsRefusedAtStartAndAtRelo
     }
     kill(service.id(), SIGTERM);
     EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
+
+// A mail server that stops answering must hold neither a reload nor a stop for longer than a few
+// seconds: the notice under way is abandoned, and no further attempt or recipient is tried. The
+// production bounds of a transfer (tens of seconds per attempt) stay in force.
+TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
+    struct silenceCase {
+        const char* name;
+        smtpTestServerOptions::silence silent;
+        const char* heldAt; // the server's event once it holds a notice
+    };
+    const silenceCase cases[] = {
+        {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect"},
+        {"no reply to the message", smtpTestServerOptions::silentAfterData, "message"},
+    };
+    const auto fewSeconds = std::chrono::seconds(10);
+    for (const silenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        smtpTestServerOptions options;
+        options.silent = c.silent;
+        smtpTestServer server(options);
+        std::string dir = recordings(std::string("held-") + (c.heldAt));
+        auto configuration = [&](const std::string& spelling) {
+            return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+                   "' sender='qv@example.org'>" +
+                   quickMonitor(spelling,
+                                "error_email='true' email='a@example.org;b@example.org'") +
+                   "</qv-config>";
+        };
+        fs::remove(root.eventLogFile());
+        writeConfiguration(configuration(dir));
+        childProcess& service = start();
+        ASSERT_TRUE(waitFor([&] { return server.count(c.heldAt) == 1; }));
+
+        // The reloaded file spells the directory otherwise, so that its unit's events stand out.
+        writeConfiguration(configuration(dir + "/"));
+        auto reloadSent = std::chrono::steady_clock::now();
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(awaitEvent(silence(dir + "/")));
+        EXPECT_LT(std::chrono::steady_clock::now() - reloadSent, fewSeconds);
+        ASSERT_TRUE(waitFor([&] { return server.count(c.heldAt) == 2; }));
+
+        auto stopSent = std::chrono::steady_clock::now();
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopSent, fewSeconds);
+
+        EXPECT_EQ(server.count("connect"), 2) << "one attempt per start, to the first recipient";
+        std::vector<std::string> seen = server.events();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "rcpt b@example.org"), 0);
+        EXPECT_EQ(countEvents(error("Email delivery from qv@example.org to a@example.org failed")),
+                  2);
+    }
 }

@@ -276,3 +276,17 @@ TEST(qvUnit, probeFileIsNeverAudioAndAlwaysRemovedUnderARealMonitor) {
     EXPECT_EQ(root.debugOutput().find("act"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(recordings.path()));
 }
+
+// A stop must not wait for notices to a mail server that never answers: the send under way is
+// abandoned, and no further recipient is tried.
+TEST(qvUnit, aStopReachesTheNoticeUnderWayAndNoFurtherRecipientIsTried) {
+    unitHarness unit;
+    unit.holdSends = true;
+    unit.start(config("dir='/rec' check_silence='true' error_log='true' error_email='true' "
+                      "email='a@example.org;b@example.org;c@example.org'"));
+    unit.queueIdleAt(1);
+    ASSERT_TRUE(unit.awaitMails(1));
+    unit.group.stopAll();
+    EXPECT_EQ(unit.journal, (std::vector<std::string>{"event 3221225573", "mail a@example.org",
+                                                      "abandoned a@example.org"}));
+}
