@@ -82,8 +82,9 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.replySeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
-    // The goodbye to the server (QUIT, and the wait for its answer) then happens within the
-    // transfer, where the abandon check reaches it, not in the clean-up of a kept connection.
+    // A connection closed at the end of the transfer puts the goodbye to the server (QUIT and
+    // the wait for its answer) inside the transfer, where the abandon check reaches it, instead
+    // of into the clean-up.
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     if (abandonCheck) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abandonWhenAsked);
