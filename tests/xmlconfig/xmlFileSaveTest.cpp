@@ -1,6 +1,7 @@
 #include "xmlconfig/xmlFileSave.h"
 
 #include "tests/fixtures/saveFaults.h"
+#include "tests/fixtures/scopedUmask.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/scratchRoot.h"
 #include "xmlText.h"
@@ -65,9 +66,11 @@ std::vector<std::string> leftovers(const std::string& folder, const std::string&
 TEST(xmlFileSave, aNewFileIsWrittenWithIndentTwoIntoNewFoldersForItsOwnerOnly) {
     scratchFolder folder;
     std::string path = folder / "etc/Quorvel/qv.xml";
-    mode_t oldMask = ::umask(0);
-    fileSaveResult result = saveXmlFile(parsed(smallText), path);
-    ::umask(oldMask);
+    fileSaveResult result;
+    {
+        scopedUmask open(0);
+        result = saveXmlFile(parsed(smallText), path);
+    }
     ASSERT_TRUE(result.saved) << result.reason;
     EXPECT_EQ(read(path), smallText);
     EXPECT_EQ(modeOf(path), 0600u) << "a configuration holds a password";
@@ -96,6 +99,20 @@ TEST(xmlFileSave, aReplacedFileKeepsItsModeAndOwner) {
         EXPECT_EQ(info.st_uid, ::geteuid()) << "only root may give a file away";
     }
     EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+}
+
+// A link planted at the path lends the new file neither its target's mode nor its owner, and
+// its target stays as it was.
+TEST(xmlFileSave, aLinkAtThePathIsReplacedNotFollowed) {
+    scratchFolder folder;
+    folder.write("victim", "victim");
+    ::chmod((folder / "victim").c_str(), 0644);
+    fs::create_symlink(folder / "victim", folder / "qv.xml");
+    fileSaveResult result = saveXmlFile(parsed(smallText), folder / "qv.xml");
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read(folder / "victim"), "victim");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "qv.xml")));
+    EXPECT_EQ(modeOf(folder / "qv.xml"), 0600u);
 }
 
 // Each failure names its cause and leaves the old file as it was, with no temporary file behind.
