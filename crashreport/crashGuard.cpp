@@ -120,8 +120,11 @@ void unhandledExceptionFilter(int signal, siginfo_t* info, void* context) {
         errno = savedErrno;
         return;
     }
-    // As without the guard: a fault happens again on return, now under the handler from before.
-    if (sent) {
+    // As without the guard, now under the handler from before: the default action comes at once;
+    // a handler of the program's own sees the fault itself when it happens again on return.
+    struct sigaction now;
+    if (sent || (sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+                 now.sa_handler == SIG_DFL)) {
         raise(signal);
     }
     errno = savedErrno;

@@ -85,10 +85,12 @@ TEST_F(debugHelpLibrary, namesFunctionsAndLinesOfThisProgram) {
     EXPECT_EQ(symbolAt(targetAddress + 1, &displacement), "lookup::target");
     EXPECT_EQ(displacement, 1u);
 
+    // The function starts on its first line or its body's, as the compiler placed it.
     lineInfo line = {sizeof(lineInfo), 0, nullptr, 0};
     ASSERT_EQ(dbghelpBinder::SymGetLineFromAddr(getpid(), targetAddress, &displacement, &line), 1);
     EXPECT_EQ(line.fileName, std::string(__FILE__));
-    EXPECT_EQ(line.lineNumber, static_cast<std::uint32_t>(lookup::targetLine));
+    EXPECT_GE(line.lineNumber, static_cast<std::uint32_t>(lookup::targetLine - 1));
+    EXPECT_LE(line.lineNumber, static_cast<std::uint32_t>(lookup::targetLine));
     EXPECT_EQ(line.address + displacement, targetAddress);
 
     dbghelpBinder::SymSetOptions(symoptDeferredLoads);
@@ -145,13 +147,12 @@ TEST_F(debugHelpLibrary, listsModulesSymbolsSourceFilesAndLines) {
         static_cast<decltype(symbols)*>(into)->emplace_back(symbol->name, symbol->address);
         return 1;
     };
-    ASSERT_EQ(dbghelpBinder::SymEnumSymbols(getpid(), base, "lookup::t*", collectSymbols, &symbols),
+    ASSERT_EQ(dbghelpBinder::SymEnumSymbols(getpid(), base, "*::tar?et", collectSymbols, &symbols),
               1);
     EXPECT_EQ(symbols, (decltype(symbols){{"lookup::target", targetAddress}}));
     symbols.clear();
     ASSERT_EQ(dbghelpBinder::SymSetContext(getpid(), targetAddress), 1);
-    ASSERT_EQ(dbghelpBinder::SymEnumSymbols(getpid(), 0, "lookup::t*", collectSymbols, &symbols),
-              1);
+    ASSERT_EQ(dbghelpBinder::SymEnumSymbols(getpid(), 0, "*::tar?et", collectSymbols, &symbols), 1);
     EXPECT_EQ(symbols.size(), 1u) << "the module of the context";
 
     std::vector<std::string> files;
@@ -165,16 +166,25 @@ TEST_F(debugHelpLibrary, listsModulesSymbolsSourceFilesAndLines) {
               1);
     EXPECT_EQ(files, std::vector<std::string>{__FILE__});
 
-    std::vector<std::uint32_t> lines;
+    std::vector<lineInfo> lines;
     ASSERT_EQ(dbghelpBinder::SymEnumSourceLines(
                   getpid(), base, __FILE__,
                   [](const lineInfo* line, void* into) {
-                      static_cast<std::vector<std::uint32_t>*>(into)->push_back(line->lineNumber);
+                      static_cast<std::vector<lineInfo>*>(into)->push_back(*line);
                       return 1;
                   },
                   &lines),
               1);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), lookup::targetLine), lines.end());
+    auto body = std::find_if(lines.begin(), lines.end(),
+                             [](const lineInfo& l) { return l.lineNumber == lookup::targetLine; });
+    ASSERT_NE(body, lines.end());
+    EXPECT_EQ(body->fileName, std::string(__FILE__));
+    lineInfo again = {sizeof(lineInfo), 0, nullptr, 0};
+    std::uint64_t displacement = 1;
+    ASSERT_EQ(dbghelpBinder::SymGetLineFromAddr(getpid(), body->address, &displacement, &again), 1);
+    EXPECT_EQ(again.lineNumber, static_cast<std::uint32_t>(lookup::targetLine));
+    EXPECT_EQ(displacement, 0u);
+    EXPECT_EQ(symbolAt(body->address), "lookup::target");
 }
 
 TEST_F(debugHelpLibrary, loadsAModuleFileAtItsBase) {

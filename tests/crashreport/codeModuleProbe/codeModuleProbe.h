@@ -4,4 +4,4 @@
 // code.
 
 // codeModulePath as this library's code sees it.
-extern "C" const char* codeModulePathSeenByLibrary();
+extern "C" __attribute__((visibility("default"))) const char* codeModulePathSeenByLibrary();
