@@ -15,19 +15,27 @@ void expire(int) {
     watchdog::endProcess(endingSignal);
 }
 
+void handle(int signal, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+void unblock(int signal) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
 } // namespace
 
 void watchdog::start(int signal) {
     endingSignal = signal;
-    struct sigaction action = {};
-    action.sa_handler = &expire;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, nullptr);
+    handle(SIGALRM, &expire);
     // Any thread can take the alarm; this one surely can.
-    sigset_t alarmSignal;
-    sigemptyset(&alarmSignal);
-    sigaddset(&alarmSignal, SIGALRM);
-    pthread_sigmask(SIG_UNBLOCK, &alarmSignal, nullptr);
+    unblock(SIGALRM);
     alarm(limitSeconds);
 }
 
@@ -36,14 +44,8 @@ void watchdog::stop() {
 }
 
 void watchdog::endProcess(int signal) {
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    handle(signal, SIG_DFL);
+    unblock(signal);
     raise(signal);
     // Only a signal whose default is to go on gets here.
     _exit(128 + signal);

@@ -290,3 +290,14 @@ TEST_F(crashProbeTest, aSignalSentFromOutsideIsReportedWithoutFaultParameters) {
     ASSERT_EQ(report.threads.size(), 1u);
     EXPECT_TRUE(report.threads[0].crash);
 }
+
+TEST_F(crashProbeTest, aDeepStackIsWalkedToItsLimitAndTheReportGoesOn) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    crashReportText report = crash("deep-stack");
+    EXPECT_EQ(process->endingSignal(), SIGSEGV);
+    ASSERT_EQ(report.frames.size(), 256u) << "the frames set aside for one walk";
+    EXPECT_EQ(report.frames[0].symbol, "probe::writeThroughNull");
+    EXPECT_EQ(report.frames[255].symbol, "probe::descendThenCrash");
+    EXPECT_FALSE(report.modules.empty());
+    EXPECT_EQ(report.threads.size(), 1u);
+}

@@ -41,6 +41,16 @@ public:
             << "<qv-config>" + units + "</qv-config>";
     }
 
+    int idleRounds() {
+        std::string trace = root.debugOutput();
+        int rounds = 0;
+        for (std::string::size_type at = 0; (at = trace.find("idle\n", at)) != std::string::npos;
+             ++at) {
+            ++rounds;
+        }
+        return rounds;
+    }
+
     crashFolder installed;
 };
 
@@ -52,6 +62,8 @@ TEST_F(serviceCrash, aSegmentationFaultSentFromOutsideIsReportedWithEveryThread)
     childProcess service({"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", installed.program()},
                          root.path());
     ASSERT_TRUE(waitUntilRunning()) << service.errors();
+    // Each unit traces "idle" after every quiet round of its loop: both are in it by now.
+    ASSERT_TRUE(waitFor([&] { return idleRounds() >= 4; })) << service.errors();
     ASSERT_GE(threadsOf(service.id()).size(), 4u) << "dispatcher, service thread and two units";
 
     kill(service.id(), SIGSEGV);
@@ -88,7 +100,7 @@ TEST_F(serviceCrash, aSegmentationFaultSentFromOutsideIsReportedWithEveryThread)
     EXPECT_EQ(framesOf.count(service.id()), 1u) << "the main thread";
     EXPECT_EQ(running("runServiceDispatcher"), 1);
     EXPECT_EQ(running("serviceSupport::impl::serviceMain"), 1);
-    EXPECT_EQ(running("qvUnit::Entry"), 2) << "one thread per unit";
+    EXPECT_EQ(running("qvUnit::Entry"), 2) << "one thread per unit\n" << installed.report();
     EXPECT_EQ(report.unparsed, std::vector<std::string>());
     EXPECT_EQ(installed.reportArguments(),
               (std::vector<std::string>{installed.folder() / "crashpost", "qv_service"}));

@@ -110,6 +110,14 @@ __attribute__((noinline)) void descend(int depth) {
     }
 }
 
+__attribute__((noinline)) void descendThenCrash(int depth) {
+    if (depth == 0) {
+        writeThroughNull();
+    } else {
+        descendThenCrash(depth - 1);
+    }
+}
+
 // Threads that wait while another one crashes.
 void crashOnASecondThread() {
     std::vector<std::thread> waiting;
@@ -171,6 +179,8 @@ int crash(const std::string& mode) {
         crashOnASecondThread();
     } else if (mode == "many-threads") {
         crashAmongManyThreads();
+    } else if (mode == "deep-stack") {
+        descendThenCrash(400);
     } else if (mode == "wait") {
         for (;;) {
             pause();
