@@ -4,6 +4,7 @@
 #include "crashreport/crashReport.h"
 #include "crashreport/dbghelpBinder.h"
 #include "crashreport/exceptionRecord.h"
+#include "crashreport/futexWord.h"
 #include "crashreport/pureCallHook.h"
 #include "crashreport/reportRecovery.h"
 #include "crashreport/watchdog.h"
@@ -13,10 +14,8 @@
 #include <csignal>
 #include <cstdint>
 #include <exception>
-#include <linux/futex.h>
 #include <new>
 #include <string>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -48,10 +47,6 @@ std::atomic<int> reportFinished{0};
 // The signal whose default action ends the process when the report goes wrong.
 volatile sig_atomic_t endingSignal = SIGABRT;
 
-pid_t currentThread() {
-    return static_cast<pid_t>(syscall(SYS_gettid));
-}
-
 void restoreHandlers(const guardState& state) {
     setPurecallHandler(state.previousPurecallHandler);
     std::set_new_handler(state.previousNewHandler);
@@ -74,7 +69,7 @@ guardState* outermost() {
 // waits until the report is done; the one writing it comes here again only by a fault inside
 // the report, which ends the block it was writing or, outside any block, the process.
 bool claimReport(bool fault) {
-    const pid_t self = currentThread();
+    const pid_t self = gettid();
     pid_t holder = 0;
     if (reportingThread.compare_exchange_strong(holder, self)) {
         return true;
@@ -87,9 +82,7 @@ bool claimReport(bool fault) {
         return false;
     }
     while (reportFinished.load() == 0) {
-        timespec pause = {0, 100000000};
-        syscall(SYS_futex, reinterpret_cast<int*>(&reportFinished), FUTEX_WAIT_PRIVATE, 0, &pause,
-                nullptr, 0);
+        futexWord::wait(reportFinished, 0, 100);
     }
     return false;
 }
@@ -104,8 +97,7 @@ void reportCrash(int signal, const exceptionRecord& record, const ucontext_t& co
     }
     watchdog::stop();
     reportFinished.store(1);
-    syscall(SYS_futex, reinterpret_cast<int*>(&reportFinished), FUTEX_WAKE_PRIVATE, INT32_MAX,
-            nullptr, nullptr, 0);
+    futexWord::wakeAll(reportFinished);
 }
 
 void unhandledExceptionFilter(int signal, siginfo_t* info, void* context) {
@@ -115,7 +107,7 @@ void unhandledExceptionFilter(int signal, siginfo_t* info, void* context) {
     if (claimReport(!sent)) {
         const ucontext_t& interrupted = *static_cast<const ucontext_t*>(context);
         reportCrash(signal, signalExceptionRecord(*info, interrupted), interrupted, true);
-    } else if (reportingThread.load() == currentThread()) {
+    } else if (reportingThread.load() == gettid()) {
         // Sent to the reporting thread while it reports: the report goes on.
         errno = savedErrno;
         return;
@@ -140,7 +132,7 @@ void terminateHandler() {
             SIGABRT,
             terminateExceptionRecord(reinterpret_cast<std::uint64_t>(__builtin_return_address(0))),
             context, false);
-    } else if (reportingThread.load() == currentThread()) {
+    } else if (reportingThread.load() == gettid()) {
         // std::terminate inside the report itself.
         watchdog::endProcess(SIGABRT);
     }

@@ -21,7 +21,6 @@
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -181,7 +180,7 @@ private:
             int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
-            syscall(SYS_close_range, 3U, ~0U, 0U);
+            close_range(3, ~0U, 0);
             sigset_t none;
             sigemptyset(&none);
             pthread_sigmask(SIG_SETMASK, &none, nullptr);
@@ -221,7 +220,7 @@ private:
     }
 
     void writeThread(pid_t thread) {
-        if (thread == static_cast<pid_t>(syscall(SYS_gettid))) {
+        if (thread == gettid()) {
             write("Thread: #");
             write(hex8(static_cast<std::uint64_t>(thread)));
             write(" (crash)\n");

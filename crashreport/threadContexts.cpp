@@ -1,5 +1,7 @@
 #include "crashreport/threadContexts.h"
 
+#include "crashreport/futexWord.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -7,7 +9,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -31,16 +32,6 @@ struct captureSlot {
 
 captureSlot slot;
 
-void futexWait(std::atomic<int>& word, int expected, long milliseconds) {
-    timespec timeout = {milliseconds / 1000, (milliseconds % 1000) * 1000000};
-    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, expected, &timeout,
-            nullptr, 0);
-}
-
-void futexWake(std::atomic<int>& word) {
-    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
-
 long elapsedMilliseconds(const timespec& since) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -50,14 +41,13 @@ long elapsedMilliseconds(const timespec& since) {
 void answer(int, siginfo_t*, void* context) {
     int savedErrno = errno;
     int expected = requested;
-    if (slot.thread.load() == static_cast<pid_t>(syscall(SYS_gettid)) &&
-        slot.state.compare_exchange_strong(expected, capturing)) {
+    if (slot.thread.load() == gettid() && slot.state.compare_exchange_strong(expected, capturing)) {
         std::memcpy(&slot.context, context, sizeof slot.context);
         slot.state.store(captured);
-        futexWake(slot.state);
+        futexWord::wakeAll(slot.state);
         // Wait until released; the process ends meanwhile if the report never finishes.
         while (slot.state.load() == captured) {
-            futexWait(slot.state, captured, 1000);
+            futexWord::wait(slot.state, captured, 1000);
         }
     }
     errno = savedErrno;
@@ -124,13 +114,13 @@ const ucontext_t* threadContexts::capture(pid_t thread) {
             }
             left = 1; // it is copying its context just now
         }
-        futexWait(slot.state, state, left);
+        futexWord::wait(slot.state, state, left);
     }
 }
 
 void threadContexts::release() {
     if (slot.state.exchange(idle) != idle) {
-        futexWake(slot.state);
+        futexWord::wakeAll(slot.state);
     }
     slot.thread.store(0);
 }

@@ -22,7 +22,6 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -37,7 +36,7 @@ bool released = false;
 
 void say(const char* role) {
     std::lock_guard<std::mutex> guard(lock);
-    std::printf("thread %s %ld\n", role, static_cast<long>(syscall(SYS_gettid)));
+    std::printf("thread %s %ld\n", role, static_cast<long>(gettid()));
     std::fflush(stdout);
 }
 
