@@ -65,6 +65,9 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildChoiceTree(wxWindow* parent,
     choices->Create(parent, choiceTreeId, wxDefaultPosition, wxDefaultSize,
                     wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT, wxDefaultValidator, "treeCtrl");
     choices->setObserver(this);
+    // A fixed size: the panel area is measured without a set to list, and a tree's own size
+    // would follow its entries.
+    choices->SetMinSize(wxSize(GetCharWidth() * 30, GetCharHeight() * 8));
     wxTreeItemId root = choices->AddRoot("<Root>");
     auto templates = index.templatesBySet.find(set);
     if (templates != index.templatesBySet.end()) {

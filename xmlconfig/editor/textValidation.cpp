@@ -83,12 +83,12 @@ bool xmlTextCtrl::validate() {
             failure = "The " + subject + " of this item has to be a string matching \"" +
                       expression + "\".";
         } else if (type == "integer") {
-            passes =
-                checkNumber(readWholeInteger(value, number), number, toWide(constraint), rangeText);
+            bool isNumber = readWholeInteger(value, number);
+            passes = checkNumber(isNumber, number, toWide(constraint), rangeText);
             failure = "The " + subject + " of this item has to be an integer" + rangeText + ".";
         } else if (type == "real") {
-            passes =
-                checkNumber(readWholeReal(value, number), number, toWide(constraint), rangeText);
+            bool isNumber = readWholeReal(value, number);
+            passes = checkNumber(isNumber, number, toWide(constraint), rangeText);
             failure = "The " + subject + " of this item has to be an real number" + rangeText + ".";
         } else if (type == "fs:file") {
             std::error_code ignored;

@@ -74,9 +74,15 @@ xmlConfiguratorDialog::xmlConfiguratorDialog(wxXmlNode* root, wxXmlDocument* c,
     tree->Create(this, configurationTreeId, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT, wxDefaultValidator, "treeCtrl");
     tree->setObserver(this);
+    // The tree's own size would follow its items, and a long configuration would make the dialog
+    // taller than the screen: it scrolls instead.
+    tree->SetMinSize(wxSize(GetCharWidth() * 30, GetCharHeight() * 10));
     index.root = schemaRoot;
     index.build();
     buildTree();
+    // The toolkit's tree marks a new root selected without telling anyone; unmarked, the tree
+    // selects it properly once the dialog is idle, and its panel shows.
+    tree->Unselect();
 
     wxXmlNode* configRoot = config->GetRoot();
     wxXmlNode* rootDefinition =
