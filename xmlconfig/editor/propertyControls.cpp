@@ -27,6 +27,15 @@ void storeAttribute(wxXmlNode* element, wxXmlNode* property, const wxString* val
     }
 }
 
+// The toolkit can mask only a single line: a password asked for on several lines gets one line,
+// so that it is never shown in the clear.
+long textStyle(wxXmlNode* property) {
+    if (flag(property, "password")) {
+        return wxTE_PASSWORD;
+    }
+    return flag(property, "multi-line") ? wxTE_MULTILINE : 0;
+}
+
 } // namespace
 
 xmlMediator* xmlPropertyValidator::mediator() const {
@@ -46,9 +55,7 @@ bool xmlPropertyValidator::TransferFromWindow() {
 }
 
 xmlTextCtrl::xmlTextCtrl(wxWindow* parent, wxXmlNode* e, wxXmlNode* p)
-    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                 (flag(p, "password") ? wxTE_PASSWORD : 0) |
-                     (flag(p, "multi-line") ? wxTE_MULTILINE : 0),
+    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, textStyle(p),
                  xmlPropertyValidator()),
       xmlMediator(e, p) {}
 
