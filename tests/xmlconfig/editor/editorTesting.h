@@ -15,6 +15,27 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+// Expects a message box, answers OK and keeps its text and caption.
+class messageBox : public wxExpectModalBase<wxMessageDialog, messageBox> {
+public:
+    explicit messageBox(std::string* text, std::string* caption = nullptr)
+        : text(text), caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        *text = box->GetMessage().utf8_string();
+        if (caption != nullptr) {
+            *caption = box->GetTitle().utf8_string();
+        }
+        EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_ERROR);
+        return wxID_OK;
+    }
+
+private:
+    std::string* text;
+    std::string* caption;
+};
+
 class editorFixture : public testing::Test {
 protected:
     void open(const std::string& schemaText, const std::string& configText,
