@@ -118,7 +118,13 @@ void xmlConfiguratorDialog::applyChoice(wxTreeItemId item, choiceTreeItemData* c
         for (std::size_t i = 0; i < position && c != nullptr; ++i, c = c->GetNext()) {
             preceding = c;
         }
-        parent->InsertChildAfter(element, preceding);
+        if (preceding != nullptr) {
+            parent->InsertChildAfter(element, preceding);
+        } else if (parent->GetChildren() != nullptr) {
+            parent->InsertChild(element, parent->GetChildren());
+        } else {
+            parent->AddChild(element);
+        }
     } else {
         config->SetRoot(element);
     }
