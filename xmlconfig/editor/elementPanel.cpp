@@ -6,6 +6,8 @@
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
 
+#include <algorithm>
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -29,6 +31,19 @@ void addLine(wxWindow* parent, wxSizer* sizer) {
     sizer->Add(
         new wxStaticLine(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
         wxEXPAND | wxALL, border);
+}
+
+// A text control has no height of its own for a text: without scrolling, the comment needs room
+// for every line it wraps into. It is given at least the width of the rows above it (or of 40
+// characters), so wrapping at that width never counts too few lines.
+wxSize commentSize(wxWindow* control, const wxString& text, int rowsWidth) {
+    int width = std::max(rowsWidth - 4 * border, control->GetCharWidth() * 40);
+    int lines = 0;
+    for (const wxString& paragraph : wxSplit(text, '\n', '\0')) {
+        int extent = control->GetTextExtent(paragraph).x * 11 / 10; // words do not fill lines
+        lines += std::max(1, (extent + width - 1) / width);
+    }
+    return wxSize(width, lines * control->GetCharHeight() + 2 * control->GetCharHeight() / 3);
 }
 
 } // namespace
@@ -107,6 +122,7 @@ void xmlConfiguratorDialog::buildElementPanel(wxWindow* parent, wxSizer* sizer, 
             shown = true;
         }
     }
+    int rowsWidth = rows->GetMinSize().x;
     if (shown) {
         body->Add(rows, 0, wxEXPAND | wxALL, border);
     } else {
@@ -129,6 +145,7 @@ void xmlConfiguratorDialog::buildElementPanel(wxWindow* parent, wxSizer* sizer, 
             new wxTextCtrl(parent, wxID_ANY, toWide(comment), wxDefaultPosition, wxDefaultSize,
                            wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL);
         text->SetBackgroundColour(GetBackgroundColour());
+        text->SetMinSize(commentSize(text, toWide(comment), rowsWidth));
         body->Add(text, 0, wxEXPAND | wxALL, border);
     }
     sizer->Add(body, 1, wxEXPAND | wxALL, border);
@@ -150,7 +167,9 @@ void xmlConfiguratorDialog::buildElementPanel(wxWindow* parent, wxSizer* sizer, 
             replaceBox->Add(choiceTree, 1, wxEXPAND | wxALL, border);
             replaceBox->Add(new wxButton(parent, replaceButtonId, "Replace this item"), 0, wxALL,
                             border);
-            sizer->Add(replaceBox, 1, wxEXPAND | wxALL, border);
+            // Not stretched: the toolkit would reserve as much height for the chooser as for all
+            // the property rows together, and a long panel would outgrow the screen.
+            sizer->Add(replaceBox, 0, wxEXPAND | wxALL, border);
         }
     }
 

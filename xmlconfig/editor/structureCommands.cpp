@@ -67,7 +67,7 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildChoiceTree(wxWindow* parent,
     choices->setObserver(this);
     // A fixed size: the panel area is measured without a set to list, and a tree's own size
     // would follow its entries.
-    choices->SetMinSize(wxSize(GetCharWidth() * 30, GetCharHeight() * 8));
+    choices->SetMinSize(wxSize(GetCharWidth() * 30, GetCharHeight() * 6));
     wxTreeItemId root = choices->AddRoot("<Root>");
     auto templates = index.templatesBySet.find(set);
     if (templates != index.templatesBySet.end()) {
