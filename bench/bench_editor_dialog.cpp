@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    std::printf("monitors: %d\n", monitors);
     {
         wxXmlDocument schema(QV_BIN_DIR "/qv-service-config-schema.xml");
         wxXmlDocument config;
@@ -77,14 +78,25 @@ int main(int argc, char** argv) {
             return 1;
         }
 
-        auto start = clock_type::now();
-        auto* dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, nullptr);
-        double constructed = millisecondsSince(start);
-        dialog->CentreOnScreen(wxBOTH);
-        dialog->Show();
-        pump(); // the first idle time selects the root and shows its panel
-        dialog->Update();
-        double shown = millisecondsSince(start);
+        // The first dialog of the process also pays for the toolkit's one-time loading (themes,
+        // input methods); the second shows what opening the dialog itself costs.
+        xmlConfiguratorDialog* dialog = nullptr;
+        for (int opening = 1; opening <= 2; ++opening) {
+            if (dialog != nullptr) {
+                dialog->Destroy();
+                pump();
+            }
+            auto start = clock_type::now();
+            dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, nullptr);
+            double constructed = millisecondsSince(start);
+            dialog->CentreOnScreen(wxBOTH);
+            dialog->Show();
+            pump(); // the first idle time selects the root and shows its panel
+            dialog->Update();
+            std::printf("opening %d: dialog constructed in %.1f ms, shown with the root panel in "
+                        "%.1f ms\n",
+                        opening, constructed, millisecondsSince(start));
+        }
 
         wxTreeCtrl* tree = dialog->configurationTree();
         wxTreeItemIdValue cookie;
@@ -106,9 +118,6 @@ int main(int argc, char** argv) {
             pump();
         }
         std::sort(times.begin(), times.end());
-        std::printf("monitors: %d\n", monitors);
-        std::printf("dialog constructed: %.1f ms, shown with the root panel: %.1f ms\n",
-                    constructed, shown);
         std::printf("selection change between two monitor panels (%d changes): median %.1f ms, "
                     "max %.1f ms\n",
                     changes, times[times.size() / 2], times.back());

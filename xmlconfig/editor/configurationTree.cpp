@@ -33,8 +33,11 @@ void xmlConfiguratorDialog::buildTree() {
         return;
     }
     wxXmlNode* definition = index.findNode(index.rootSet, toNarrow(root->GetName()));
+    // Frozen, the tree lays its items out once instead of after every expansion.
+    tree->Freeze();
     wxTreeItemId rootItem = tree->AddRoot(toWide(itemLabel(root, definition)));
     populateItem(rootItem, root, definition);
+    tree->Thaw();
 }
 
 void xmlConfiguratorDialog::populateItem(wxTreeItemId item, wxXmlNode* element,
