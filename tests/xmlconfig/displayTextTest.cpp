@@ -136,20 +136,24 @@ TEST_F(substitutionFixture, theChainAsksTheElementThenTheHostThenShowsTheName) {
     EXPECT_EQ("host port <@> 1.2", text);
 }
 
-TEST_F(substitutionFixture, elementWithoutTextOrAttributeShowsEmptyOrTheEmptySubstitution) {
-    wxXmlDocument bare;
-    ASSERT_TRUE(parseXml(bare, "<monitor/>"));
-    std::string text = "[$@][${port}][${port%03d}][${count%03d}]";
-    substituteDisplayText(bare.GetRoot(), definition, nullptr, text);
-    EXPECT_EQ("[][][][007]", text);
-}
-
-TEST_F(substitutionFixture, elementTextIsTheFirstTextChildAfterAnyElements) {
-    wxXmlDocument mixed;
-    ASSERT_TRUE(parseXml(mixed, "<monitor><inner/>after</monitor>"));
-    std::string text = "$@";
-    substituteDisplayText(mixed.GetRoot(), definition, nullptr, text);
-    EXPECT_EQ("after", text);
+TEST_F(substitutionFixture, otherElementsOfTheSameDefinition) {
+    struct {
+        const char* element;
+        const char* text;
+        const char* result;
+    } cases[] = {
+        // No text and no attributes: empty values, or the empty substitution, filled with zeros.
+        {"<monitor/>", "[$@][${port}][${port%03d}][${count%03d}]", "[][][][007]"},
+        // The text is the first text child, also after other elements.
+        {"<monitor><inner/>after</monitor>", "$@", "after"},
+    };
+    for (const auto& c : cases) {
+        wxXmlDocument other;
+        ASSERT_TRUE(parseXml(other, c.element));
+        std::string text = c.text;
+        substituteDisplayText(other.GetRoot(), definition, nullptr, text);
+        EXPECT_EQ(c.result, text) << c.element;
+    }
 }
 
 } // namespace
