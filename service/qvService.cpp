@@ -3,11 +3,13 @@
 #include "service/configurationDirectory.h"
 #include "service/createService.h"
 #include "service/defaultMonitorFactory.h"
+#include "service/keyFileWarnings.h"
 #include "service/mailerCreator.h"
 #include "service/qvUnit.h"
 #include "support/modulePath.h"
 #include "support/passwordTransform.h"
 #include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlNesting.h"
 #include "xmlconfig/xmlNodeName.h"
 
 #include <boost/make_shared.hpp>
@@ -22,14 +24,11 @@ const int stateStopped = 0;
 const int statePaused = 1;
 const int stateRunning = 2;
 
-// Loads a file into the document; on any failure the document is left without a root, so that
-// nothing of an earlier file survives.
+// Loads a file into the document; on any failure, a file nested far too deep among them, the
+// document is left without a root, so that nothing of an earlier file survives.
 void loadDocument(wxXmlDocument& document, const wxString& path) {
     wxLogNull quiet; // a missing or broken file is reported by the caller, in its own words
-    document = wxXmlDocument();
-    if (!document.Load(path)) {
-        document = wxXmlDocument();
-    }
+    loadXmlFile(document, path);
 }
 
 } // namespace
@@ -43,6 +42,7 @@ void qvService::mailLogForwarder::log(const std::string& message) {
 
 qvService::qvService(const serviceCallbacks& callbacks)
     : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped) {
+    warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
                           "qv-service-config-schema.xml");
     configuration.transform = passwordTransformer;
@@ -118,6 +118,7 @@ void qvService::setState(int requested) {
 }
 
 bool qvService::reload() {
+    warnAboutProgramKeyFile(log);
     units.stopAll();
     start();
     return true;
