@@ -1,6 +1,6 @@
 // Every page of the wizard as the user sees it at the default font: nothing clipped, nothing on
 // top of something else, the picture beside each page; the boxes really open. The pictures are
-// written as PNG files, into QV_SCREENSHOT_DIR when it is set (scripts/screenshots.sh), else
+// written as PNG files, into QV_SCREENSHOT_DIR when it is set (scripts/wizard_screenshots.sh), else
 // into a scratch folder.
 
 #include "tests/fixtures/smtpTestServer.h"

@@ -2,7 +2,7 @@
 # Starts the wizard under an X server of its own (Xvfb), walks through every page, and writes a
 # PNG of each, with the mail page's error box and the saver page's failure notice, into the
 # folder given (default: build/screenshots). The layout of each page is checked on the way.
-# Usage: scripts/screenshots.sh [folder]
+# Usage: scripts/wizard_screenshots.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
