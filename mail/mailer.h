@@ -3,6 +3,7 @@
 #include "mail/mailAttachment.h"
 #include "mail/mailErrorLogger.h"
 
+#include <boost/function.hpp>
 #include <list>
 #include <map>
 #include <string>
@@ -18,6 +19,9 @@ public:
     virtual void setMessage(const std::string& subject, const std::string& body) = 0;
     virtual void substitute(const std::map<std::string, std::string>& variables) = 0;
     virtual void setAttachments(const std::list<mailAttachment>& attachments) = 0;
+    // Asked again and again while sending, from the sending thread: once it answers true (its
+    // thread is to stop), the attempt under way is abandoned and no further one is made.
+    virtual void setAbandonCheck(const boost::function<bool()>& check) = 0;
     // True when the message was delivered.
     virtual bool send() = 0;
     virtual ~mailer() {}

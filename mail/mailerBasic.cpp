@@ -47,3 +47,7 @@ void mailerBasic::substitute(const std::map<std::string, std::string>& variables
 void mailerBasic::setAttachments(const std::list<mailAttachment>& list) {
     attachments = list;
 }
+
+void mailerBasic::setAbandonCheck(const boost::function<bool()>& check) {
+    abandonCheck = check;
+}

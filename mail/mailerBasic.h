@@ -17,6 +17,7 @@ public:
     // lacks, or a malformed one, keeps what was replaced before it; no error is reported.
     void substitute(const std::map<std::string, std::string>& variables) override;
     void setAttachments(const std::list<mailAttachment>& attachments) override;
+    void setAbandonCheck(const boost::function<bool()>& check) override;
 
 protected:
     // Null: failures are reported to nobody.
@@ -31,4 +32,6 @@ protected:
     std::string subject;
     std::string body;
     std::list<mailAttachment> attachments;
+    // Empty: sending is never abandoned.
+    boost::function<bool()> abandonCheck;
 };

@@ -17,6 +17,12 @@ struct curlLibrary {
 };
 const curlLibrary initialisedAtStart;
 
+// libcurl calls it about once a second, and more often while data moves, in every phase of an
+// attempt: a non-zero answer abandons the attempt.
+int abandonWhenAsked(void* check, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return (*static_cast<const boost::function<bool()>*>(check))() ? 1 : 0;
+}
+
 } // namespace
 
 mailerCURLWrapper::mailerCURLWrapper() : attempts(5), limits(defaultTransferLimits) {}
@@ -33,7 +39,7 @@ bool mailerCURLWrapper::send() {
     std::stringstream message;
     composeMessage(message);
     std::string url = (boost::format("smtp://%s:%d") % server % port).str();
-    for (int n = attempts; n >= 1; --n) {
+    for (int n = attempts; n >= 1 && !abandoned(); --n) {
         if (transfer(message, url)) {
             return true;
         }
@@ -76,6 +82,15 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.replySeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    // A connection closed at the end of the transfer puts the goodbye to the server (QUIT and
+    // the wait for its answer) inside the transfer, where the abandon check reaches it, instead
+    // of into the clean-up.
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    if (abandonCheck) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abandonWhenAsked);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abandonCheck);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
 
     CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK && errorLogger != nullptr) {
@@ -86,6 +101,10 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
     return code == CURLE_OK;
+}
+
+bool mailerCURLWrapper::abandoned() const {
+    return abandonCheck && abandonCheck();
 }
 
 size_t mailerCURLWrapper::readCallback(char* buffer, size_t size, size_t count, void* message) {

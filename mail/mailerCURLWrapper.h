@@ -20,7 +20,8 @@ public:
     void setTransferLimits(const transferLimits& limits);
 
     // Composes the message once and transfers it until one attempt succeeds or all have
-    // failed; with fewer than one attempt nothing is sent and nothing reported.
+    // failed; with fewer than one attempt nothing is sent and nothing reported. Once the abandon
+    // check answers true, the attempt under way fails and no other is made.
     bool send() override;
 
     // Writes the whole MIME message, lines ending in CR LF.
@@ -30,6 +31,8 @@ public:
     static size_t readCallback(char* buffer, size_t size, size_t count, void* message);
 
 private:
+    bool abandoned() const;
+
     int attempts;
     transferLimits limits;
 };

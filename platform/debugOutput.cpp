@@ -1,9 +1,13 @@
 #include "platform/debugOutput.h"
 
+#include "platform/fileCreation.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 void outputDebugString(const std::string& text) {
     const char* target = std::getenv("QV_DEBUG_OUTPUT");
@@ -20,8 +24,10 @@ void outputDebugString(const std::string& text) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         return;
     }
-    if (FILE* file = std::fopen(target, "a")) {
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fclose(file);
+    int fd = open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, createdFileMode);
+    if (fd >= 0) {
+        ssize_t written = write(fd, line.data(), line.size());
+        (void)written; // nobody to tell when the debugger output itself fails
+        close(fd);
     }
 }

@@ -1,11 +1,12 @@
 #include "platform/eventLog.h"
 
+#include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -100,10 +101,10 @@ std::string localTime() {
 
 bool appendLine(const std::string& line) {
     std::string folder = eventLogFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    int fd = open((folder + "/Application.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                  0644);
+    createFolders(folder);
+    // A link planted under the log's name is not followed: nothing but the log is written.
+    int fd = open((folder + "/Application.log").c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, createdFileMode);
     if (fd < 0) {
         return false;
     }
@@ -147,10 +148,31 @@ bool reportEvent(eventSource* source, std::uint16_t type, std::uint32_t id,
 }
 
 std::string oneLineText(const std::string& text) {
+    // The Unicode line breaks beyond the control characters, as UTF-8, and their escapes.
+    static const struct {
+        const char* bytes;
+        const char* escape;
+    } unicodeBreaks[] = {
+        {"\xC2\x85", "\\u0085"}, {"\xE2\x80\xA8", "\\u2028"}, {"\xE2\x80\xA9", "\\u2029"}};
     std::string result;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '\r') {
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const char* unicodeEscape = nullptr;
+        std::string::size_type length = 0;
+        for (const auto& b : unicodeBreaks) {
+            length = std::strlen(b.bytes);
+            if (text.compare(i, length, b.bytes) == 0) {
+                unicodeEscape = b.escape;
+                break;
+            }
+        }
+        if (unicodeEscape != nullptr) {
+            result += unicodeEscape;
+            i += length - 1;
+        } else if (c == '\\') {
+            result += "\\\\";
+        } else if (c == '\r') {
             result += "\\r";
         } else if (c == '\n') {
             result += "\\n";

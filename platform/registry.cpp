@@ -1,12 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,9 +28,7 @@ bool registryKey::create(const std::string& path) {
         }
         start = end + 1;
     }
-    std::error_code error;
-    std::filesystem::create_directories(target, error);
-    if (error || !std::filesystem::is_directory(target, error)) {
+    if (!createFolders(target)) {
         return false;
     }
     folder = target;
@@ -54,20 +47,6 @@ bool registryKey::setValue(const std::string& name, const char* type, const std:
     if (folder.empty() || !isPlainName(name)) {
         return false;
     }
-    std::string temporary = folder + "/.valueXXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
-    }
     // Readable by everyone, as the registry's machine keys are.
-    fchmod(fd, 0644);
-    std::string content = std::string(type) + "\n" + data;
-    bool written =
-        write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    written = close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), (folder + "/" + name).c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return replaceFile(folder + "/" + name, std::string(type) + "\n" + data);
 }

@@ -1,5 +1,6 @@
 #include "platform/serviceDispatcher.h"
 
+#include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 #include "platform/serviceFiles.h"
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <filesystem>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -71,6 +71,15 @@ std::uint32_t acceptBit(std::uint32_t control) {
     }
 }
 
+sigset_t controlSignals() {
+    sigset_t controls;
+    sigemptyset(&controls);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
+        sigaddset(&controls, signal);
+    }
+    return controls;
+}
+
 std::uint32_t controlOf(std::uint32_t signal) {
     switch (signal) {
     case SIGHUP:
@@ -116,10 +125,10 @@ public:
 
     // False, with the reason on standard error, when the lock cannot be had.
     bool acquire(const std::string& name) {
-        std::error_code error;
-        std::filesystem::create_directories(runStateFolder(), error);
+        createFolders(runStateFolder());
         std::string path = servicePidFile(name);
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A link planted under the pid file's name is refused, never followed and truncated.
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, createdFileMode);
         if (fd < 0) {
             std::fprintf(stderr, "%s: cannot open %s: %s\n", name.c_str(), path.c_str(),
                          std::strerror(errno));
@@ -182,12 +191,8 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
         return 2;
     }
 
-    sigset_t controls;
-    sigemptyset(&controls);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
-        sigaddset(&controls, signal);
-    }
-    pthread_sigmask(SIG_BLOCK, &controls, nullptr);
+    blockServiceControlSignals();
+    sigset_t controls = controlSignals();
     descriptor signals(signalfd(-1, &controls, SFD_CLOEXEC));
     descriptor wakeup(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (signals.fd < 0 || wakeup.fd < 0) {
@@ -260,6 +265,11 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
     dispatcher.handler = nullptr;
     dispatcher.wakeFd = -1;
     return exitCode;
+}
+
+void blockServiceControlSignals() {
+    sigset_t controls = controlSignals();
+    pthread_sigmask(SIG_BLOCK, &controls, nullptr);
 }
 
 serviceStatusHandle registerServiceCtrlHandler(const std::string& serviceName,

@@ -33,6 +33,11 @@ typedef serviceDispatcherRecord* serviceStatusHandle;
 // running), with the reason on standard error.
 int runServiceDispatcher(const std::string& serviceName, serviceMainFunction serviceMain);
 
+// Blocks the control signals for the whole process. Call it first thing in main, before any
+// start-up work: a control that comes meanwhile then waits for the dispatcher instead of ending
+// the process with the signal's default action.
+void blockServiceControlSignals();
+
 // Registers the control handler of the service that the running dispatcher started. Null when no
 // dispatcher runs that service.
 serviceStatusHandle registerServiceCtrlHandler(const std::string& serviceName,

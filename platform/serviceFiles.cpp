@@ -1,10 +1,9 @@
 #include "platform/serviceFiles.h"
 
+#include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 
-#include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -48,7 +47,7 @@ pid_t serviceLockHolder(const std::string& name) {
     if (path.empty()) {
         return 0;
     }
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return 0;
     }
@@ -74,24 +73,22 @@ bool writeServiceStatusFile(const std::string& path, const serviceStatusRecord& 
          << "checkPoint=" << s.checkPoint << '\n'
          << "waitHint=" << s.waitHint << '\n'
          << "reports=" << record.reports << '\n';
-    std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << text.str();
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    return replaceFile(path, text.str());
 }
 
 bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record) {
-    std::ifstream in(path);
-    if (!in) {
+    // Only the file the service wrote, never what a link planted under its name points to.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
         return false;
     }
+    std::string content;
+    char buffer[512];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0 && content.size() < 65536;) {
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    std::istringstream in(content);
     std::map<std::string, unsigned long> values;
     std::string line;
     while (std::getline(in, line)) {

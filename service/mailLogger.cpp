@@ -30,6 +30,10 @@ void mailLogger::setAttachments(const std::list<mailAttachment>& attachments) {
     wrapped->setAttachments(attachments);
 }
 
+void mailLogger::setAbandonCheck(const boost::function<bool()>& check) {
+    wrapped->setAbandonCheck(check);
+}
+
 bool mailLogger::send() {
     bool delivered = wrapped->send();
     if (!delivered && errorLogger != nullptr) {

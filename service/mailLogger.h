@@ -18,6 +18,7 @@ public:
     void setMessage(const std::string& subject, const std::string& body) override;
     void substitute(const std::map<std::string, std::string>& variables) override;
     void setAttachments(const std::list<mailAttachment>& attachments) override;
+    void setAbandonCheck(const boost::function<bool()>& check) override;
     bool send() override;
 
 private:

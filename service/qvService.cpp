@@ -1,13 +1,15 @@
 #include "service/qvService.h"
 
-#include "service/configurationDirectory.h"
+#include "service/configdir/configurationDirectory.h"
 #include "service/createService.h"
 #include "service/defaultMonitorFactory.h"
+#include "service/keyFileWarnings.h"
 #include "service/mailerCreator.h"
 #include "service/qvUnit.h"
 #include "support/modulePath.h"
 #include "support/passwordTransform.h"
 #include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlNesting.h"
 #include "xmlconfig/xmlNodeName.h"
 
 #include <boost/make_shared.hpp>
@@ -22,14 +24,11 @@ const int stateStopped = 0;
 const int statePaused = 1;
 const int stateRunning = 2;
 
-// Loads a file into the document; on any failure the document is left without a root, so that
-// nothing of an earlier file survives.
+// Loads a file into the document; on any failure, a file nested far too deep among them, the
+// document is left without a root, so that nothing of an earlier file survives.
 void loadDocument(wxXmlDocument& document, const wxString& path) {
     wxLogNull quiet; // a missing or broken file is reported by the caller, in its own words
-    document = wxXmlDocument();
-    if (!document.Load(path)) {
-        document = wxXmlDocument();
-    }
+    loadXmlFile(document, path);
 }
 
 } // namespace
@@ -44,6 +43,7 @@ void qvService::mailLogForwarder::log(const std::string& message) {
 qvService::qvService(const serviceCallbacks& callbacks)
     : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped),
       freshlyLoaded(false) {
+    warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
                           "qv-service-config-schema.xml");
     configuration.transform = passwordTransformer;
@@ -125,6 +125,7 @@ void qvService::setState(int requested) {
 }
 
 bool qvService::reload() {
+    warnAboutProgramKeyFile(log);
     units.stopAll();
     start();
     return true;

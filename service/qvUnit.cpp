@@ -210,14 +210,20 @@ bool qvUnit::probeWritable() const {
     return written && closed;
 }
 
+// A stop or reload waits for this thread: once it is asked for, the mail under way is abandoned
+// and no further recipient is tried.
 void qvUnit::sendMail(const std::string& subject, const std::string& body) {
     for (const std::string& recipient : recipients) {
+        if (stopRequested()) {
+            return;
+        }
         std::unique_ptr<mailer> m(createMailer());
         if (!m) {
             continue;
         }
         m->setMessage(sysid + ": " + subject, body);
         m->setRecipient(recipient);
+        m->setAbandonCheck(boost::bind(&qvUnit::stopRequested, this));
         m->send();
     }
 }

@@ -10,6 +10,9 @@ const messageTableEntry entries[] = {
     {serviceMessage::audioReceived, "Audio has been received in %1."},
     {serviceMessage::writableAgain, "The directory %1 is writable again."},
     {serviceMessage::warning, "Warning: %1."},
+    {serviceMessage::keyFileExposed, "The key file %1 can be read or written by other users: the "
+                                     "SMTP password stored with it is not protected."},
+    {serviceMessage::keyFileUnused, "The key file %1 is not used: %2."},
     {serviceMessage::serviceInitFailed, "Could not initialize the service."},
     {serviceMessage::frameworkInitFailed, "Could not initialize the service framework."},
     {serviceMessage::toolkitInitFailed, "Could not initialize the wxWidgets library."},

@@ -1,5 +1,6 @@
 #include "service/serviceSupport.h"
 
+#include "crashreport/crashGuard.h"
 #include "platform/debugOutput.h"
 #include "service/asyncWrapper.h"
 #include "service/serviceMessages.h"
@@ -84,6 +85,8 @@ void serviceSupport::impl::serviceMainFunctionTrampoline(int argc, char** argv) 
 }
 
 void serviceSupport::impl::serviceMain() {
+    // Every crash of the process from here on ends in a report to crashpost.
+    crashGuard crashReports;
     {
         std::lock_guard<std::mutex> guard(statusLock);
         status = {serviceTypeWin32,

@@ -22,7 +22,8 @@ thread_local threadEndSignal endOfThisThread;
 } // namespace
 
 controllableThread::controllableThread(threadGroup* g)
-    : wxThread(wxTHREAD_DETACHED), group(g), acknowledge(1, 1), commandReady(0, 1), left(false) {
+    : wxThread(wxTHREAD_DETACHED), group(g), acknowledge(1, 1), commandReady(0, 1), left(false),
+      stopping(false) {
     group->add(this);
 }
 
@@ -43,6 +44,8 @@ void controllableThread::resume() {
 }
 
 void controllableThread::stop() {
+    // Visible at once, before the wait for an earlier command's acknowledgement.
+    stopping = true;
     send(commandStop);
 }
 

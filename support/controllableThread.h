@@ -26,6 +26,11 @@ protected:
     // the thread stays in here.
     bool checkControl();
 
+    // Thread side, at any moment: true once a controller has begun to send the stop command,
+    // also before the thread has consumed it. Work that may last long (a mail to a server that
+    // does not answer) asks it, so that a stop never waits for that work to end.
+    bool stopRequested() const { return stopping; }
+
     threadGroup* getGroup() const { return group; }
 
     // Creates and runs the thread; the last statement of every derived constructor, since the
@@ -45,4 +50,5 @@ private:
     int command;
     // Set once the thread consumes nothing more: controllers then pass it by.
     std::atomic<bool> left;
+    std::atomic<bool> stopping;
 };

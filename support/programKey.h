@@ -19,5 +19,17 @@ programKey defaultProgramKey();
 // debugger output.
 programKey loadProgramKey(const std::string& path);
 
+// What the programs tell an administrator about the key file.
+struct programKeyFileState {
+    bool present = false;
+    // Users other than its owner may read or change it, or it belongs to a user other than the
+    // program's own and root: the stored password is then not protected.
+    bool exposed = false;
+    // Empty when its key is taken; otherwise why the file is not used, as "it ...".
+    std::string unusable;
+};
+
+programKeyFileState inspectProgramKeyFile(const std::string& path);
+
 // "password.key" in the configuration folder.
 std::string programKeyPath();

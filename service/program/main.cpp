@@ -2,12 +2,15 @@
 // programs, which bring their own main, can link the library.
 
 #include "platform/narrowLocale.h"
+#include "platform/serviceDispatcher.h"
 #include "service/createService.h"
 #include "service/serviceSupport.h"
 
 #include <string>
 
 int main() {
+    // Before any start-up work: a stop or reload that comes meanwhile waits for the dispatcher.
+    blockServiceControlSignals();
     initNarrowLocale();
     int exitCode;
     {

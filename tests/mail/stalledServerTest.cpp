@@ -1,5 +1,9 @@
-#include "tests/mail/testMailers.h"
+#include "tests/fixtures/testMailers.h"
+#include "tests/fixtures/waitFor.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 // A server that keeps the connection open and stops answering must end in a reported failure;
@@ -28,4 +32,70 @@ TEST(stalledServer, aSilentServerEndsInAReportedTimeout) {
             << c.name;
         EXPECT_EQ(server.messages().size(), c.messagesReceived) << c.name;
     }
+}
+
+// A sender that is asked to stop (the service stopping or reloading) abandons the attempt under
+// way at once, whatever the server does, and makes no further attempt. The production bounds
+// apply, so only the abandonment can end the send within the test's wait.
+TEST(stalledServer, anAttemptUnderWayIsAbandonedOnRequestAndNoOtherFollows) {
+    struct silenceCase {
+        const char* name;
+        smtpTestServerOptions::silence silent;
+        const char* heldAt; // the server's event once it holds the attempt
+        std::size_t messagesReceived;
+    };
+    const silenceCase cases[] = {
+        {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect", 0},
+        {"no reply to the message", smtpTestServerOptions::silentAfterData, "message", 1},
+    };
+    for (const silenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        smtpTestServerOptions options;
+        options.silent = c.silent;
+        smtpTestServer server(options);
+        recordingMailLogger log;
+        auto m = mailerFor(server, &log);
+        std::atomic<bool> stopRequested{false};
+        m->setAbandonCheck([&] { return stopRequested.load(); });
+        std::future<bool> sending = std::async(std::launch::async, [&] { return m->send(); });
+        ASSERT_TRUE(waitFor([&] { return server.count(c.heldAt) == 1; }));
+
+        stopRequested = true;
+        const bool ended = sending.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the attempt under way is abandoned within seconds";
+        if (!ended) {
+            server.stop(); // lets the remaining attempts fail, so that the test ends
+        }
+        EXPECT_FALSE(sending.get());
+        EXPECT_EQ(server.count("connect"), 1) << "no further attempt";
+        EXPECT_EQ(log.all(), std::vector<std::string>{
+                                 transferFailure(urlOf(server), CURLE_ABORTED_BY_CALLBACK)});
+        EXPECT_EQ(server.messages().size(), c.messagesReceived);
+    }
+}
+
+TEST(stalledServer, aSenderAskedToStopBeforeSendingMakesNoAttempt) {
+    smtpTestServer server;
+    recordingMailLogger log;
+    auto m = mailerFor(server, &log);
+    m->setAbandonCheck([] { return true; });
+    EXPECT_FALSE(m->send());
+    EXPECT_TRUE(log.all().empty());
+    server.stop();
+    EXPECT_EQ(server.count("connect"), 0);
+}
+
+TEST(stalledServer, aCheckThatNeverAsksToStopLetsTheMessageThrough) {
+    smtpTestServer server;
+    recordingMailLogger log;
+    auto m = mailerFor(server, &log);
+    int asked = 0;
+    m->setAbandonCheck([&] {
+        ++asked;
+        return false;
+    });
+    EXPECT_TRUE(m->send());
+    EXPECT_TRUE(log.all().empty());
+    EXPECT_EQ(server.messages().size(), 1u);
+    EXPECT_GT(asked, 0);
 }

@@ -115,3 +115,30 @@ TEST_F(eventLogTest, nothingIsReportedThroughANullSource) {
     EXPECT_FALSE(reportEvent(nullptr, eventType::error, 1, {}));
     EXPECT_FALSE(deregisterEventSource(nullptr));
 }
+
+// Every escape starts with a backslash, so a backslash of the text is escaped as well: then no
+// text can print like another, and none can break the line for a reader that honours the Unicode
+// line separators.
+TEST(eventLog, oneLineTextIsOneLineAndUnambiguous) {
+    struct escapeCase {
+        std::string text;
+        std::string line;
+    };
+    const escapeCase cases[] = {
+        {"plain /srv/a b", "plain /srv/a b"},
+        {"a\nb", "a\\nb"},
+        {"a\\nb", "a\\\\nb"},
+        {"C:\\rec\\x0A", "C:\\\\rec\\\\x0A"},
+        {"\\", "\\\\"},
+        {"tab\there\x1b[2J\x7f", "tab\\there\\x1B[2J\\x7F"},
+        {"line\xe2\x80\xa8sep", "line\\u2028sep"},
+        {"para\xe2\x80\xa9sep", "para\\u2029sep"},
+        {"next\xc2\x85line", "next\\u0085line"},
+        {"Aufnahme-\xc3\xbc \xe2\x80\xa6 \xe2\x80", "Aufnahme-\xc3\xbc \xe2\x80\xa6 \xe2\x80"},
+    };
+    for (const escapeCase& c : cases) {
+        EXPECT_EQ(oneLineText(c.text), c.line) << c.text;
+    }
+    EXPECT_NE(oneLineText("a\\nb"), oneLineText("a\nb"));
+    EXPECT_NE(oneLineText("\\u2028"), oneLineText("\xe2\x80\xa8"));
+}

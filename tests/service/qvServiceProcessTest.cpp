@@ -1,16 +1,18 @@
 // qv_service itself, end to end: the real program with the schema next to it, a QV_ROOT in a
 // scratch folder, real directories, a real SMTP server, signals and sc.
 
-#include "serviceProcessFixture.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -286,4 +288,147 @@ TEST_F(qvServiceProcess, sigtermEndsEveryUnitAndASecondInstanceRefuses) {
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(reportsState(serviceState::stopped));
     EXPECT_EQ(countEvents(startedUp), 1);
+}
+
+// The key of the stored password must be the administrator's secret: the service says so when
+// others may read or change its file, or when the file cannot be used, at start and at every
+// reload, so that a mended file is seen without a restart.
+TEST_F(qvServiceProcess, anUnprotectedOrUnusableKeyFileIsReportedAtStartAndAtEachReload) {
+    const std::string keyFile = root.path() + "/etc/Quorvel/password.key";
+    struct keyCase {
+        const char* name;
+        const char* content;
+        mode_t mode;
+        std::string warning;
+    };
+    const keyCase cases[] = {
+        {"readable by others", "00112233445566778899AABBCCDDEEFF\n", 0644,
+         "Warning Quorvel 0x800000C9 The key file " + keyFile +
+             " can be read or written by other users: the SMTP password stored with it is not "
+             "protected."},
+        {"writable by the group", "00112233445566778899AABBCCDDEEFF\n", 0620,
+         "Warning Quorvel 0x800000C9 The key file " + keyFile +
+             " can be read or written by other users: the SMTP password stored with it is not "
+             "protected."},
+        {"malformed", "00112233445566778899AABBCCDDEEF\n", 0600,
+         "Warning Quorvel 0x800000CA The key file " + keyFile +
+             " is not used: it does not hold exactly 32 hexadecimal digits."},
+    };
+    writeConfiguration("<qv-config/>");
+    for (const keyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root.eventLogFile());
+        std::ofstream(keyFile) << c.content;
+        ASSERT_EQ(chmod(keyFile.c_str(), c.mode), 0);
+        childProcess& service = start();
+        ASSERT_TRUE(awaitEvent(c.warning));
+        EXPECT_EQ(root.events(), (std::vector<std::string>{startedUp, c.warning}));
+
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(waitFor([&] { return countEvents(c.warning) == 2; }));
+        EXPECT_LT(find(reloading), find(c.warning, 2));
+
+        // Mended: the next reload says nothing more.
+        std::ofstream(keyFile) << "00112233445566778899AABBCCDDEEFF\n";
+        ASSERT_EQ(chmod(keyFile.c_str(), 0600), 0);
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(waitFor([&] { return countEvents(reloading) == 2; }));
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0);
+        EXPECT_EQ(countEvents(c.warning), 2);
+        EXPECT_EQ(root.events().size(), 5u);
+    }
+}
+
+// No configuration nests anywhere near this deep; freeing such a tree one level per call would
+// overflow the stack. The file is refused like one that does not load.
+TEST_F(qvServiceProcess, aConfigurationNestedFarTooDeepIsRefusedAtStartAndAtReload) {
+    const int levels = 200000;
+    std::string opening, closing;
+    for (int i = 0; i < levels; ++i) {
+        opening += "<a>";
+        closing += "</a>";
+    }
+    const std::string deep = "<qv-config>" + opening + closing + "</qv-config>";
+    const std::string truncated = "<qv-config>" + opening;
+
+    for (const std::string* file : {&deep, &truncated}) {
+        SCOPED_TRACE(file == &deep ? "well-formed" : "cut off");
+        fs::remove(root.eventLogFile());
+        writeConfiguration(*file);
+        childProcess& refused = start();
+        EXPECT_EQ(refused.exitCode(), 1) << "signal " << refused.endingSignal();
+        EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                     "Error Quorvel 0xC0000003 Could not initialize the service.",
+                                     error("Configuration file not usable")}));
+    }
+
+    std::string dir = recordings("studio");
+    fs::remove(root.eventLogFile());
+    writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    for (const std::string* file : {&deep, &truncated}) {
+        SCOPED_TRACE(file == &deep ? "well-formed" : "cut off");
+        int before = static_cast<int>(root.events().size());
+        writeConfiguration(*file);
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(awaitEvent(error("Configuration file missing"), before));
+        EXPECT_TRUE(reportsState(serviceState::running));
+    }
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
+
+// A mail server that stops answering must hold neither a reload nor a stop for longer than a few
+// seconds: the notice under way is abandoned, and no further attempt or recipient is tried. The
+// production bounds of a transfer (tens of seconds per attempt) stay in force.
+TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
+    struct silenceCase {
+        const char* name;
+        smtpTestServerOptions::silence silent;
+        const char* heldAt; // the server's event once it holds a notice
+    };
+    const silenceCase cases[] = {
+        {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect"},
+        {"no reply to the message", smtpTestServerOptions::silentAfterData, "message"},
+    };
+    const auto fewSeconds = std::chrono::seconds(10);
+    for (const silenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        smtpTestServerOptions options;
+        options.silent = c.silent;
+        smtpTestServer server(options);
+        std::string dir = recordings(std::string("held-") + (c.heldAt));
+        auto configuration = [&](const std::string& spelling) {
+            return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+                   "' sender='qv@example.org'>" +
+                   quickMonitor(spelling,
+                                "error_email='true' email='a@example.org;b@example.org'") +
+                   "</qv-config>";
+        };
+        fs::remove(root.eventLogFile());
+        writeConfiguration(configuration(dir));
+        childProcess& service = start();
+        ASSERT_TRUE(waitFor([&] { return server.count(c.heldAt) == 1; }));
+
+        // The reloaded file spells the directory otherwise, so that its unit's events stand out.
+        writeConfiguration(configuration(dir + "/"));
+        auto reloadSent = std::chrono::steady_clock::now();
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(awaitEvent(silence(dir + "/")));
+        EXPECT_LT(std::chrono::steady_clock::now() - reloadSent, fewSeconds);
+        ASSERT_TRUE(waitFor([&] { return server.count(c.heldAt) == 2; }));
+
+        auto stopSent = std::chrono::steady_clock::now();
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopSent, fewSeconds);
+
+        EXPECT_EQ(server.count("connect"), 2) << "one attempt per start, to the first recipient";
+        std::vector<std::string> seen = server.events();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "rcpt b@example.org"), 0);
+        EXPECT_EQ(countEvents(error("Email delivery from qv@example.org to a@example.org failed")),
+                  2);
+    }
 }

@@ -1,6 +1,6 @@
-#include "tests/fixtures/addressSpaceLimit.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/scratchRoot.h"
+#include "tests/fixtures/threadsRefused.h"
 #include "tests/fixtures/waitFor.h"
 #include "unitHarness.h"
 
@@ -250,10 +250,9 @@ TEST(qvUnit, unitThatCannotWatchEndsAtOnceAndLeavesItsGroup) {
 
 TEST(qvUnit, unitWhoseThreadCannotStartNeverHoldsUpTheGroup) {
     unitHarness unit;
-    {
-        addressSpaceLimit noRoomForAStack(1u << 20);
-        EXPECT_THROW(unit.start(config("dir='/rec' check_silence='true'")), std::runtime_error);
-    }
+    EXPECT_THROW(
+        runWhereNoThreadCanStart([&] { unit.start(config("dir='/rec' check_silence='true'")); }),
+        std::runtime_error);
     unit.group.stopAll(); // returns: the unit has withdrawn from the group
     EXPECT_TRUE(unit.watchedPaths.empty());
 }
@@ -276,4 +275,18 @@ TEST(qvUnit, probeFileIsNeverAudioAndAlwaysRemovedUnderARealMonitor) {
     EXPECT_EQ(ids(unit.events), std::vector<unsigned>{silenceEvent}) << "no audio, and writable";
     EXPECT_EQ(root.debugOutput().find("act"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(recordings.path()));
+}
+
+// A stop must not wait for notices to a mail server that never answers: the send under way is
+// abandoned, and no further recipient is tried.
+TEST(qvUnit, aStopReachesTheNoticeUnderWayAndNoFurtherRecipientIsTried) {
+    unitHarness unit;
+    unit.holdSends = true;
+    unit.start(config("dir='/rec' check_silence='true' error_log='true' error_email='true' "
+                      "email='a@example.org;b@example.org;c@example.org'"));
+    unit.queueIdleAt(1);
+    ASSERT_TRUE(unit.awaitMails(1));
+    unit.group.stopAll();
+    EXPECT_EQ(unit.journal, (std::vector<std::string>{"event 3221225573", "mail a@example.org",
+                                                      "abandoned a@example.org"}));
 }

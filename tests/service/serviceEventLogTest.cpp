@@ -121,11 +121,20 @@ TEST(serviceEventLog, lineBreaksInInsertionStringsCannotForgeAnotherEntry) {
     host->log(serviceMessage::notWritable,
               {"/srv/a\r\n2024-01-31 12:00:00 Information Quorvel 0x00000001 Started up"});
     host->logError("tab\there\x1b[2J");
+    // A name may hold a backslash and "n", or a Unicode line separator.
+    host->log(serviceMessage::audioReceived,
+              {"/srv/b\\n2024-01-31 12:00:00 Error Quorvel 0xC0000064 Error: forged"});
+    host->log(serviceMessage::audioReceived, {"/srv/c\xe2\x80\xa8"
+                                              "Error: forged"});
     EXPECT_EQ(root.events(),
               (std::vector<std::string>{
                   "Error Quorvel 0xC0000066 The directory /srv/a\\r\\n2024-01-31 12:00:00 "
                   "Information Quorvel 0x00000001 Started up is not writable.",
-                  "Error Quorvel 0xC0000064 Error: tab\\there\\x1B[2J."}));
+                  "Error Quorvel 0xC0000064 Error: tab\\there\\x1B[2J.",
+                  "Success Quorvel 0x0000012D Audio has been received in /srv/b\\\\n2024-01-31 "
+                  "12:00:00 Error Quorvel 0xC0000064 Error: forged.",
+                  "Success Quorvel 0x0000012D Audio has been received in "
+                  "/srv/c\\u2028Error: forged."}));
 }
 
 TEST(serviceEventLog, lineBreaksStayEscapedInTheDebuggerOutputToo) {

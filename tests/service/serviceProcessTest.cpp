@@ -1,12 +1,18 @@
 // The host as a real process: qv_service's entry point with a fake service object, started with
 // QV_ROOT in a temporary folder and controlled by signals and by sc.
 
-#include "serviceProcessFixture.h"
+#include "tests/fixtures/scopedUmask.h"
+#include "tests/fixtures/serviceProcessFixture.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,4 +148,119 @@ TEST_F(serviceProcessTest, scRefusesWhenTheServiceDoesNotRun) {
     ASSERT_EQ(service->exitCode(), 0);
     ASSERT_TRUE(std::filesystem::exists(servicePidFile("Quorvel")));
     check("after a stop");
+}
+
+// A stop or reload signal that comes while the program is still starting up must wait for the
+// dispatcher, not end the process. The program is held inside its start-up work: without an event
+// log its first line goes to the debugger output, here a FIFO, whose opening waits for a reader.
+TEST_F(serviceProcessTest, aSignalDuringStartUpIsAControlNotTheEnd) {
+    struct earlySignal {
+        const char* name;
+        int signal;
+        const char* debugLine; // what the control leaves in the debugger output
+    };
+    const earlySignal cases[] = {
+        {"SIGTERM", SIGTERM, "Could not log message 300: State 0"},
+        {"SIGHUP", SIGHUP, "Could not log message: 6"},
+    };
+    std::filesystem::create_directories(root.path() + "/var/lib/registry");
+    std::ofstream(root.path() + "/var/lib/registry/HKEY_LOCAL_MACHINE") << "not a folder";
+    const std::string fifo = root.path() + "/debug-fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const earlySignal& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto service = startService({"QV_DEBUG_OUTPUT=" + fifo});
+        const std::string wchan = "/proc/" + std::to_string(service->id()) + "/wchan";
+        ASSERT_TRUE(waitFor([&] { return scratchRoot::readAll(wchan) == "wait_for_partner"; }))
+            << "the program waits for a reader of its debugger output";
+        kill(service->id(), c.signal);
+
+        // Reader and writer at once: opening it never waits, and writes never find it closed.
+        int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        std::string debugOutput;
+        auto shows = [&](const std::string& line) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+                debugOutput.append(buffer, static_cast<std::size_t>(n));
+            }
+            return debugOutput.find(line) != std::string::npos;
+        };
+        const std::string stat = "/proc/" + std::to_string(service->id()) + "/stat";
+        auto ended = [&] { return scratchRoot::readAll(stat).find(") Z ") != std::string::npos; };
+        EXPECT_TRUE(waitFor([&] { return shows(c.debugLine) || ended(); }));
+        if (c.signal != SIGTERM) {
+            EXPECT_TRUE(reportsState(serviceState::running));
+            kill(service->id(), SIGTERM);
+        }
+        EXPECT_EQ(service->exitCode(), 0) << "ended by signal " << service->endingSignal();
+        EXPECT_TRUE(shows(c.debugLine)) << debugOutput;
+        EXPECT_TRUE(reportsState(serviceState::stopped));
+        close(reader);
+    }
+}
+
+// Under a umask that would let everyone write, the service's folders and files still get the
+// modes it chooses.
+TEST_F(serviceProcessTest, whatTheServiceCreatesHasItsOwnModesUnderAnyUmask) {
+    std::unique_ptr<childProcess> service;
+    {
+        scopedUmask everyoneWrites(0);
+        service = startService();
+    }
+    ASSERT_TRUE(waitUntilRunning());
+    kill(service->id(), SIGTERM);
+    EXPECT_EQ(service->exitCode(), 0);
+
+    int files = 0;
+    for (const char* top : {"/run", "/var"}) {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::recursive_directory_iterator(root.path() + top)) {
+            struct stat info;
+            ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+            const bool folder = S_ISDIR(info.st_mode);
+            EXPECT_TRUE(folder || S_ISREG(info.st_mode)) << entry.path();
+            EXPECT_EQ(info.st_mode & 07777, folder ? 0755u : 0644u) << entry.path();
+            files += !folder;
+        }
+    }
+    EXPECT_GE(files, 5) << "pid, status, event log and two registry values";
+}
+
+// A link planted under the name of a file the service writes must never make it write elsewhere.
+TEST_F(serviceProcessTest, linksPlantedUnderTheServicesFileNamesAreNeverFollowed) {
+    struct plantedLink {
+        const char* name;
+        bool refusesToStart;
+    };
+    const plantedLink cases[] = {
+        {"run/Quorvel.pid", true},
+        {"run/Quorvel.status", false},
+        {"run/Quorvel.status.new", false},
+        {"var/log/eventlog/Application.log", false},
+    };
+    namespace fs = std::filesystem;
+    const std::string victim = root.path() + "/victim";
+    for (const plantedLink& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root.path() + "/run");
+        fs::remove_all(root.path() + "/var");
+        std::ofstream(victim) << "victim\n";
+        const fs::path link = root.path() + "/" + c.name;
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(victim, link);
+
+        auto service = startService();
+        if (c.refusesToStart) {
+            EXPECT_EQ(service->exitCode(), 2);
+            EXPECT_NE(service->errors().find("Quorvel.pid"), std::string::npos)
+                << service->errors();
+        } else {
+            ASSERT_TRUE(waitUntilRunning());
+            kill(service->id(), SIGTERM);
+            EXPECT_EQ(service->exitCode(), 0);
+        }
+        EXPECT_EQ(scratchRoot::readAll(victim), "victim\n");
+    }
 }

@@ -5,6 +5,7 @@
 #include "service/qvUnit.h"
 #include "support/threadGroup.h"
 #include "tests/fixtures/localZone.h"
+#include "tests/fixtures/waitFor.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -65,8 +66,20 @@ public:
 
     // A quiet wait that ends the given number of minutes after the start.
     void idleAt(double minutes) { step(minutes, "", true); }
+    // The same, without waiting until the unit has handled it.
+    void queueIdleAt(double minutes) {
+        std::lock_guard<std::mutex> guard(lock);
+        queue(minutes, "", true);
+    }
     // An entry appears at that moment.
     void addedAt(double minutes, const std::string& path) { step(minutes, path, false); }
+
+    // Waits until the unit has begun to send n mails.
+    bool awaitMails(std::size_t n) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changedState.wait_for(guard, std::chrono::seconds(30),
+                                     [&] { return mails.size() >= n; });
+    }
 
     // Waits until the unit's thread has ended on its own.
     bool ended() {
@@ -85,6 +98,9 @@ public:
     std::vector<std::string> journal; // events and mails in the order they happened
     std::vector<std::string> watchedPaths;
     bool watchResult = true;
+    // Every send lasts until the mailer's abandon check says so (at most a few seconds), as a
+    // transfer to a server that never answers does; the journal then notes "abandoned".
+    bool holdSends = false;
     threadGroup group;
 
 private:
@@ -107,15 +123,28 @@ private:
         }
         void substitute(const std::map<std::string, std::string>&) override {}
         void setAttachments(const std::list<mailAttachment>&) override {}
+        void setAbandonCheck(const boost::function<bool()>& check) override { abandon = check; }
         bool send() override {
-            std::lock_guard<std::mutex> guard(harness->lock);
+            std::unique_lock<std::mutex> guard(harness->lock);
             harness->mails.push_back({recipient, subject, body});
             harness->journal.push_back("mail " + recipient);
-            return true;
+            harness->changedState.notify_all();
+            if (!harness->holdSends) {
+                return true;
+            }
+            guard.unlock();
+            const bool abandoned =
+                waitFor([this] { return abandon && abandon(); }, std::chrono::seconds(5));
+            guard.lock();
+            if (abandoned) {
+                harness->journal.push_back("abandoned " + recipient);
+            }
+            return false;
         }
 
     private:
         unitHarness* harness;
+        boost::function<bool()> abandon;
         std::string recipient, subject, body;
     };
 
@@ -164,11 +193,15 @@ private:
         dirUpdateVisitor* visitor = nullptr;
     };
 
-    void step(double minutes, const std::string& path, bool idle) {
-        std::unique_lock<std::mutex> guard(lock);
+    void queue(double minutes, const std::string& path, bool idle) {
         steps.push_back({at(minutes), path, idle});
         ++queued;
         changedState.notify_all();
+    }
+
+    void step(double minutes, const std::string& path, bool idle) {
+        std::unique_lock<std::mutex> guard(lock);
+        queue(minutes, path, idle);
         changedState.wait_for(guard, std::chrono::seconds(30), [this] { return done == queued; });
     }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,18 @@ struct selfRemover : closure<null, int> {
         seq->remove(this);
         return null();
     }
+};
+
+// Appends its name to a shared journal, and changes its own copy of the argument.
+struct journalEntry : closure<null, std::string> {
+    journalEntry(std::string n, std::vector<std::string>* j) : name(std::move(n)), journal(j) {}
+    null operator()(std::string argument) override {
+        journal->push_back(name + ":" + argument);
+        argument += "changed";
+        return null();
+    }
+    std::string name;
+    std::vector<std::string>* journal;
 };
 
 } // namespace
@@ -76,4 +89,15 @@ TEST(closure, memberMayRemoveItselfDuringItsCall) {
     seq(0);
     EXPECT_EQ(remover.calls, 1);
     EXPECT_EQ(after.calls, 2);
+}
+
+TEST(closure, sequenceCallsFromFirstToLastEachWithTheCallersValue) {
+    std::vector<std::string> journal;
+    journalEntry first("first", &journal), second("second", &journal), third("third", &journal);
+    clSeq<std::string> seq;
+    seq.members = {&second, &first, &third, &first};
+    std::string argument = "x";
+    seq(argument);
+    EXPECT_EQ(journal, (std::vector<std::string>{"second:x", "first:x", "third:x", "first:x"}));
+    EXPECT_EQ(argument, "x");
 }

@@ -5,10 +5,12 @@
 #include "support/programKey.h"
 #include "support/xtea.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -149,4 +151,80 @@ TEST(passwordCipher, keyChangesTheStoredForm) {
     EXPECT_NE(a.encrypt("secret"), b.encrypt("secret"));
     EXPECT_NE(b.decrypt(a.encrypt("secret")), "secret");
     EXPECT_EQ(a.decrypt(a.encrypt("secret")), "secret");
+}
+
+// The stored form is a file format: texts stored by earlier versions must still read. The
+// expected values were computed once, outside this code base, from the published XTEA definition
+// and the stored layout (header byte, text, zero padding, upper-case hex).
+TEST(passwordCipher, storedFormKnownAnswers) {
+    struct knownAnswer {
+        const char* key; // nullptr: the built-in key
+        std::string text;
+        const char* stored;
+    };
+    const knownAnswer answers[] = {
+        {"00112233445566778899AABBCCDDEEFF", "", "AED866B64A8115F8"},
+        {"00112233445566778899AABBCCDDEEFF", "1234567", "C57D5F30447F52EA"},
+        {"00112233445566778899AABBCCDDEEFF", "s3cret pass", "B7801F8F6D4B80B3CDC08DB428D68D81"},
+        {"00112233445566778899AABBCCDDEEFF", std::string("ab\0cd\xff", 6), "742DBDCB76E09C9B"},
+        {nullptr, "", "753235281F49A3F0"},
+        {nullptr, "1234567", "811E1F74DFF43B71"},
+        {nullptr, "s3cret pass", "ED9CE42767BAC6FF226A138359A1EBAB"},
+        {nullptr, std::string("ab\0cd\xff", 6), "82981011A756E228"},
+    };
+    for (const knownAnswer& a : answers) {
+        programKey key = defaultProgramKey();
+        if (a.key != nullptr) {
+            std::string bytes = hexDecode(a.key);
+            std::copy(bytes.begin(), bytes.end(), key.bytes);
+        }
+        passwordCipher cipher(key.bytes);
+        const char* keyName = a.key ? a.key : "built-in";
+        EXPECT_EQ(hexEncode(cipher.encrypt(a.text)), a.stored) << keyName << " " << a.text;
+        EXPECT_EQ(cipher.decrypt(hexDecode(a.stored)), a.text) << keyName << " " << a.stored;
+    }
+}
+
+TEST_F(programKeyFile, inspectionTellsWhetherTheKeyIsProtectedAndUsed) {
+    struct inspectionCase {
+        const char* content;
+        mode_t mode;
+        bool exposed;
+        const char* unusable;
+    };
+    const char* const good = "00112233445566778899aabbccddeeff\n";
+    const char* const wrongLength = "it does not hold exactly 32 hexadecimal digits";
+    const inspectionCase cases[] = {
+        {good, 0600, false, ""},
+        {good, 0400, false, ""},
+        {good, 0700, false, ""},
+        {good, 0640, true, ""},
+        {good, 0620, true, ""},
+        {good, 0604, true, ""},
+        {good, 0602, true, ""},
+        {good, 0611, false, ""},
+        {"0011", 0600, false, wrongLength},
+        {"00112233445566778899AABBCCDDEEFG", 0666, true, wrongLength},
+    };
+    EXPECT_FALSE(inspectProgramKeyFile(path).present);
+    for (const inspectionCase& c : cases) {
+        write(c.content);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        programKeyFileState state = inspectProgramKeyFile(path);
+        EXPECT_TRUE(state.present);
+        EXPECT_EQ(state.exposed, c.exposed) << c.content << std::oct << " mode " << c.mode;
+        EXPECT_EQ(state.unusable, c.unusable) << c.content << std::oct << " mode " << c.mode;
+    }
+    if (geteuid() == 0) {
+        write(good);
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        EXPECT_TRUE(inspectProgramKeyFile(path).exposed) << "another user owns it";
+    }
+    std::remove(path.c_str());
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    programKeyFileState folder = inspectProgramKeyFile(path);
+    EXPECT_TRUE(folder.present);
+    EXPECT_EQ(folder.unusable, "it cannot be read (Is a directory)");
+    rmdir(path.c_str());
 }

@@ -7,8 +7,8 @@
 namespace {
 
 const std::map<std::string, std::string> variables = {
-    {"a", "A"},        {"b", "$b"},       {"$", "dollar"}, {"", "empty"},
-    {"name", "value"}, {" x ", "spaced"}, {"{", "brace"}};
+    {"a", "A"},        {"b", "$b"},    {"$", "dollar"},    {"", "empty"},  {"name", "value"},
+    {" x ", "spaced"}, {"{", "brace"}, {"ref", "${name}"}, {"r", "${a}$a"}};
 
 struct substitutionCase {
     const char* text;
@@ -42,7 +42,10 @@ TEST(varSubst, mapSource) {
         {"${a}$a", "AA", false},
         {"${{}", "brace", false},
         {"$b$a", "$bA", false}, // an inserted value is not scanned again
-        {"$a$", "A$", true},    // ends after a dollar, earlier replacement stays
+        {"x${ref}y", "x${name}y", false},
+        {"${ref}${name}", "${name}value", false},
+        {"$r${a}", "${a}$aA", false},
+        {"$a$", "A$", true}, // ends after a dollar, earlier replacement stays
         {"$a${name", "A${name", true},
         {"${a}${", "A${", true},
         {"$a$z$a", "A$z$a", true}, // unknown one-character name stops the scan there

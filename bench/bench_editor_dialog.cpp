@@ -1,0 +1,130 @@
+// Opening the configuration editor on the schema that ships with the programs over a configuration
+// of many monitors, and one change of selection between two monitor panels. Runs under an X server
+// of its own. Usage: bench_editor_dialog [monitors] [selection changes]
+
+#include "platform/narrowLocale.h"
+#include "tests/fixtures/xvfbDisplay.h"
+#include "xmlconfig/editor/xmlConfiguratorDialog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double millisecondsSince(clock_type::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+void pump() {
+    for (int pass = 0; pass < 3; ++pass) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+std::string configuration(int monitors) {
+    std::string text = R"(<qv-config sysid="bench" recipient="a@example.org" )"
+                       R"(sender="b@example.org" server="localhost" port="25">)";
+    for (int i = 1; i <= monitors; ++i) {
+        text += R"(<monitor name="Monitor )" + std::to_string(i) +
+                R"(" dir="/tmp" enable_monitoring="true" check_silence="true" )"
+                R"(silence_interval="60" check_writable="true" ok_reports="true" error_log="true" )"
+                R"(error_email="true"><time-restriction from_hour="8" from_minute="0" )"
+                R"(to_hour="18" to_minute="0"/></monitor>)";
+    }
+    return text + "</qv-config>";
+}
+
+class benchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(benchApp);
+
+int main(int argc, char** argv) {
+    int monitors = argc > 1 ? std::atoi(argv[1]) : 500;
+    int changes = argc > 2 ? std::atoi(argv[2]) : 40;
+    initNarrowLocale();
+    xvfbDisplay display;
+    if (display.name().empty()) {
+        return 2;
+    }
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    if (!wxEntryStart(argc, argv)) {
+        return 2;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    std::printf("monitors: %d\n", monitors);
+    {
+        wxXmlDocument schema(QV_BIN_DIR "/qv-service-config-schema.xml");
+        wxXmlDocument config;
+        wxStringInputStream in(configuration(monitors));
+        if (!schema.IsOk() || !config.Load(in)) {
+            std::fprintf(stderr, "cannot load the schema or the configuration\n");
+            return 1;
+        }
+
+        // The first dialog of the process also pays for the toolkit's one-time loading (themes,
+        // input methods); the second shows what opening the dialog itself costs.
+        xmlConfiguratorDialog* dialog = nullptr;
+        for (int opening = 1; opening <= 2; ++opening) {
+            if (dialog != nullptr) {
+                dialog->Destroy();
+                pump();
+            }
+            auto start = clock_type::now();
+            dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, nullptr);
+            double constructed = millisecondsSince(start);
+            dialog->CentreOnScreen(wxBOTH);
+            dialog->Show();
+            pump(); // the first idle time selects the root and shows its panel
+            dialog->Update();
+            std::printf("opening %d: dialog constructed in %.1f ms, shown with the root panel in "
+                        "%.1f ms\n",
+                        opening, constructed, millisecondsSince(start));
+        }
+
+        wxTreeCtrl* tree = dialog->configurationTree();
+        wxTreeItemIdValue cookie;
+        wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        wxTreeItemId second = tree->GetNextSibling(first);
+        tree->SelectItem(first);
+        pump();
+        std::vector<double> times;
+        for (int i = 0; i < changes; ++i) {
+            wxTreeItemId target = i % 2 == 0 ? second : first;
+            auto change = clock_type::now();
+            tree->SelectItem(target); // validates and stores one panel, builds the other
+            dialog->Update();         // and paints it
+            times.push_back(millisecondsSince(change));
+            if (tree->GetSelection() != target) {
+                std::fprintf(stderr, "the selection did not move\n");
+                return 1;
+            }
+            pump();
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("selection change between two monitor panels (%d changes): median %.1f ms, "
+                    "max %.1f ms\n",
+                    changes, times[times.size() / 2], times.back());
+        dialog->Destroy();
+        pump();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,131 @@
+#include "crashreport/exceptionRecord.h"
+
+#include <cstring>
+#include <cxxabi.h>
+#include <exception>
+
+namespace {
+
+// Page-fault error code bits that the kernel passes in the context.
+constexpr std::uint64_t faultWasWrite = 0x2;
+constexpr std::uint64_t faultWasFetch = 0x10;
+constexpr std::uint64_t pageFaultTrap = 14;
+
+std::uint32_t sentCode(int signal) {
+    switch (signal) {
+    case SIGSEGV:
+        return exceptionCode::accessViolation;
+    case SIGBUS:
+        return exceptionCode::inPageError;
+    case SIGILL:
+        return exceptionCode::illegalInstruction;
+    case SIGFPE:
+        return exceptionCode::floatInvalidOperation;
+    default:
+        return exceptionCode::fatalAppExit;
+    }
+}
+
+std::uint32_t floatingPointCode(int code) {
+    switch (code) {
+    case FPE_INTDIV:
+        return exceptionCode::integerDivideByZero;
+    case FPE_INTOVF:
+        return exceptionCode::integerOverflow;
+    case FPE_FLTDIV:
+        return exceptionCode::floatDivideByZero;
+    case FPE_FLTOVF:
+        return exceptionCode::floatOverflow;
+    case FPE_FLTUND:
+        return exceptionCode::floatUnderflow;
+    case FPE_FLTRES:
+        return exceptionCode::floatInexactResult;
+    case FPE_FLTSUB:
+        return exceptionCode::arrayBoundsExceeded;
+    default:
+        return exceptionCode::floatInvalidOperation;
+    }
+}
+
+// The access flag of an access violation: 0 read, 1 write, 8 execute.
+std::uint64_t accessKind(const ucontext_t& context) {
+#if defined(__x86_64__)
+    const greg_t* registers = context.uc_mcontext.gregs;
+    if (static_cast<std::uint64_t>(registers[REG_TRAPNO]) == pageFaultTrap) {
+        std::uint64_t error = static_cast<std::uint64_t>(registers[REG_ERR]);
+        return error & faultWasFetch ? 8 : error & faultWasWrite ? 1 : 0;
+    }
+#else
+    (void)context;
+#endif
+    return 0;
+}
+
+std::uint64_t programCounter(const ucontext_t& context) {
+#if defined(__x86_64__)
+    return static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_RIP]);
+#else
+    (void)context;
+    return 0;
+#endif
+}
+
+} // namespace
+
+exceptionRecord signalExceptionRecord(const siginfo_t& info, const ucontext_t& context) {
+    exceptionRecord record = {};
+    record.address = programCounter(context);
+    const int signal = info.si_signo;
+    if (info.si_code <= 0) {
+        record.code = sentCode(signal);
+        return record;
+    }
+    const std::uint64_t address = reinterpret_cast<std::uint64_t>(info.si_addr);
+    switch (signal) {
+    case SIGSEGV:
+        record.code = exceptionCode::accessViolation;
+        break;
+    case SIGBUS:
+        record.code = info.si_code == BUS_ADRALN ? exceptionCode::datatypeMisalignment
+                                                 : exceptionCode::inPageError;
+        break;
+    case SIGILL:
+        record.code = info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG
+                          ? exceptionCode::privilegedInstruction
+                          : exceptionCode::illegalInstruction;
+        break;
+    case SIGFPE:
+        record.code = floatingPointCode(info.si_code);
+        break;
+    default:
+        record.code = sentCode(signal);
+        break;
+    }
+    if (record.code == exceptionCode::accessViolation ||
+        record.code == exceptionCode::inPageError) {
+        record.numberParameters = 2;
+        record.parameters[0] = accessKind(context);
+        record.parameters[1] = address;
+    }
+    return record;
+}
+
+exceptionRecord terminateExceptionRecord(std::uint64_t address) {
+    exceptionRecord record = {};
+    record.address = address;
+    std::exception_ptr current = std::current_exception();
+    if (!current) {
+        record.code = exceptionCode::fatalAppExit;
+        return record;
+    }
+    // The run-time's exception pointer is the thrown object's address and nothing else.
+    static_assert(sizeof current == sizeof(void*), "exception_ptr holds one pointer");
+    void* object;
+    std::memcpy(&object, &current, sizeof object);
+    record.code = exceptionCode::cxxException;
+    record.flags = 1;
+    record.numberParameters = 3;
+    record.parameters[1] = reinterpret_cast<std::uint64_t>(object);
+    record.parameters[2] = reinterpret_cast<std::uint64_t>(abi::__cxa_current_exception_type());
+    return record;
+}

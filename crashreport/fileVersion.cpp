@@ -1,0 +1,16 @@
+#include "crashreport/fileVersion.h"
+
+#include "crashreport/elfFile.h"
+#include "support/modulePath.h"
+
+#include <cstdint>
+
+fileVersion getFileVersion(const char* fileName) {
+    fileVersion version = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::uint16_t numbers[8];
+    if (elfFile(fileName != nullptr ? fileName : modulePath()).versionNote(numbers)) {
+        version = {numbers[0], numbers[1], numbers[2], numbers[3],
+                   numbers[4], numbers[5], numbers[6], numbers[7]};
+    }
+    return version;
+}

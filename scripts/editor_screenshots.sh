@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Opens the configuration editor on the schema that ships with the programs and a configuration of
+# a few monitors, under an X server of its own, and keeps PNGs of the root panel, a monitor panel,
+# the insert panel and a validation error. Usage: scripts/editor_screenshots.sh [folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out=$(realpath -m "${1:-build/screenshots}")
+mkdir -p "$out"
+scripts/build.sh
+QV_SCREENSHOT_DIR="$out" build/tests/xmlconfig_editor_tests \
+  --gtest_filter='realSchemaFixture.*' 2> >(grep -v dconf >&2)
+ls "$out"/*.png

@@ -1,0 +1,217 @@
+// A program that crashes in the way its command line names, under a crash guard, for the tests
+// of the crash report. It prints the ids of its threads first. Usage:
+//   qv_crash_probe [--unguarded] MODE
+//   qv_crash_probe bind LIBRARY   (binds the debug-help library, puts LIBRARY in its place, binds
+//                                  again, and prints both answers)
+// The lines that crash carry a comment "crash line: MODE"; the tests look them up.
+
+#include "crashProbe/probeExceptions.h"
+#include "crashreport/crashGuard.h"
+#include "crashreport/dbghelpBinder.h"
+#ifdef QV_PROBE_ALLOCATOR_LOCK
+#include "crashProbe/lockingAllocator.h"
+#endif
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace probe {
+
+std::mutex lock;
+std::condition_variable changed;
+int parked = 0;
+// Never set: the waiting threads wait until the process ends.
+bool released = false;
+
+void say(const char* role) {
+    std::lock_guard<std::mutex> guard(lock);
+    std::printf("thread %s %ld\n", role, static_cast<long>(gettid()));
+    std::fflush(stdout);
+}
+
+__attribute__((noinline)) void writeThroughNull() {
+    volatile int* volatile target = nullptr;
+    *target = 1; // crash line: null-write
+}
+
+__attribute__((noinline)) void readBadAddress() {
+    volatile int* volatile target = reinterpret_cast<volatile int*>(0x10);
+    std::printf("%d\n", *target); // crash line: bad-read
+}
+
+__attribute__((noinline)) void divideByZero() {
+    volatile int one = 1;
+    volatile int zero = 0;
+    std::printf("%d\n", one / zero); // crash line: divide
+}
+
+__attribute__((noinline)) void callAbort() {
+    std::abort(); // crash line: abort
+}
+
+__attribute__((noinline)) void throwRuntimeError() {
+    throw std::runtime_error("probe failure"); // crash line: runtime-error
+}
+
+__attribute__((noinline)) void throwBoostException() {
+    throw diskFull() << deviceName("sda"); // crash line: boost-exception
+}
+
+__attribute__((noinline)) void allocateTooMuch() {
+    volatile std::size_t size = std::size_t(1) << 60;
+    void* volatile block = ::operator new(size); // crash line: new-handler
+    ::operator delete(block);
+}
+
+struct base {
+    base() { callPure(); } // crash line: pure-virtual
+    virtual ~base() {}
+    __attribute__((noinline)) void callPure() { pure(); }
+    virtual void pure() = 0;
+};
+
+struct derived : base {
+    void pure() override {}
+};
+
+__attribute__((noinline)) void callPureVirtual() {
+    derived object;
+}
+
+__attribute__((noinline)) void waitForever() {
+    std::unique_lock<std::mutex> guard(lock);
+    ++parked;
+    changed.notify_all();
+    changed.wait(guard, [] { return released; });
+}
+
+void awaitParked(int count) {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [count] { return parked == count; });
+}
+
+__attribute__((noinline)) void descend(int depth) {
+    if (depth == 0) {
+        waitForever();
+    } else {
+        descend(depth - 1);
+    }
+}
+
+__attribute__((noinline)) void descendThenCrash(int depth) {
+    if (depth == 0) {
+        writeThroughNull();
+    } else {
+        descendThenCrash(depth - 1);
+    }
+}
+
+// Threads that wait while another one crashes.
+void crashOnASecondThread() {
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.emplace_back([] {
+            say("waiter");
+            waitForever();
+        });
+    }
+    awaitParked(3);
+    std::thread crasher([] {
+        say("crasher");
+        writeThroughNull();
+    });
+    crasher.join();
+}
+
+// Enough threads with deep stacks that the report outgrows a pipe nobody reads.
+void crashAmongManyThreads() {
+    const int count = 48;
+    for (int i = 0; i < count; ++i) {
+        std::thread([] { descend(40); }).detach();
+    }
+    awaitParked(count);
+    writeThroughNull();
+}
+
+int bindTwice(const char* library) {
+    std::printf("init %d\n", dbghelpBinder::init());
+    std::filesystem::path beside = std::filesystem::canonical("/proc/self/exe").parent_path();
+    // A new file: the one there may be loaded, and must not change under the loader.
+    std::filesystem::remove(beside / dbghelpBinder::fileName);
+    std::filesystem::copy_file(library, beside / dbghelpBinder::fileName);
+    std::printf("init %d\n", dbghelpBinder::init());
+    return 0;
+}
+
+int crash(const std::string& mode) {
+    say("main");
+    if (mode == "null-write") {
+        writeThroughNull();
+    } else if (mode == "bad-read") {
+        readBadAddress();
+    } else if (mode == "divide") {
+        divideByZero();
+    } else if (mode == "abort") {
+        callAbort();
+    } else if (mode == "runtime-error") {
+        throwRuntimeError();
+    } else if (mode == "boost-exception") {
+        throwBoostException();
+    } else if (mode == "terminate") {
+        std::terminate();
+    } else if (mode == "new-handler") {
+        allocateTooMuch();
+    } else if (mode == "pure-virtual") {
+        callPureVirtual();
+    } else if (mode == "second-thread") {
+        crashOnASecondThread();
+    } else if (mode == "many-threads") {
+        crashAmongManyThreads();
+    } else if (mode == "deep-stack") {
+        descendThenCrash(400);
+    } else if (mode == "wait") {
+        for (;;) {
+            pause();
+        }
+#ifdef QV_PROBE_ALLOCATOR_LOCK
+    } else if (mode == "allocator") {
+        holdAllocatorLock();
+        writeThroughNull();
+#endif
+    } else {
+        std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace probe
+
+int main(int argc, char** argv) {
+    // Crashing is the point; core files are not.
+    rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (argc == 3 && std::strcmp(argv[1], "bind") == 0) {
+        return probe::bindTwice(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--unguarded") == 0) {
+        return probe::crash(argv[2]);
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s [--unguarded] MODE | bind LIBRARY\n", argv[0]);
+        return 2;
+    }
+    crashGuard guard;
+    return probe::crash(argv[1]);
+}

@@ -1,0 +1,111 @@
+#include "editorTesting.h"
+#include "testSchemas.h"
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+TEST_F(editorFixture, rootPanelReadsTopToBottomAndOffersReplacementButNoDeletion) {
+    open(mainSchema, mainConfig);
+    ASSERT_TRUE(select("Config T"));
+    // The ignored property has no row; the separator stands between the rows.
+    EXPECT_EQ((texts{"text:Main\nsettings", "line", "text:Title", "edit", "text:Port", "edit",
+                     "line", "button:Send test", "comment:About T:\tall", "line",
+                     "text:You can replace this item with:", "choices", "button:Replace this item",
+                     "line", "disabled text:This item can not be deleted."}),
+              panel());
+    EXPECT_EQ("Tip\nof title", control<xmlTextCtrl>("Title")->GetToolTipText().utf8_string());
+    EXPECT_EQ("Sends\na test", button("Send test")->GetToolTipText().utf8_string());
+    EXPECT_EQ("s", attribute(config.GetRoot(), "secret"));
+}
+
+TEST_F(editorFixture, childOfAStrictParentCannotBeDeletedAndFileRowsHaveAChooser) {
+    open(mainSchema, mainConfig);
+    ASSERT_TRUE(select("Leaf 1"));
+    EXPECT_EQ((texts{"text:Leaf 1", "line", "text:N", "edit", "line",
+                     "text:You can replace this item with:", "choices", "button:Replace this item",
+                     "line", "disabled text:This item can not be deleted."}),
+              panel());
+    ASSERT_TRUE(select("Item /usr"));
+    EXPECT_EQ((texts{"text:Item /usr", "line", "text:Directory", "edit", "button:...", "text:File",
+                     "edit", "button:...", "text:Count", "edit", "comment:Item comment /usr",
+                     "line", "text:You can replace this item with:", "choices",
+                     "button:Replace this item", "line", "button:Delete this item"}),
+              panel());
+    // suppress-replacement leaves the line and chooser out.
+    ASSERT_TRUE(select("Pair"));
+    EXPECT_EQ((texts{"text:Pair", "line", "disabled text:This item has no properties by itself.",
+                     "line", "button:Delete this item"}),
+              panel());
+}
+
+TEST_F(editorFixture, panelsOfUnusualDefinitions) {
+    struct panelCase {
+        const char* definition;
+        texts shown;
+    } cases[] = {
+        // Only separators: the note, and no separator line.
+        {R"(<separator/><separator/>)",
+         {"text:e", "line", "disabled text:This item has no properties by itself."}},
+        {R"(suppress-no-properties="true"><separator/>)", {"text:e", "line"}},
+        // ignore is compared exactly; a row without label or name; a label with a tab.
+        {R"(><property name="a" ignore="TRUE"/><property/><property name="b" label="x\ty"/>)",
+         {"text:e", "line", "text:a", "edit", "text:<unnamed property>", "edit", "text:x\ty",
+          "edit"}},
+        {R"(><property name="i" type="integer"/><property name="o" type="option"/>
+            <property name="c" type="boolean"/><property name="w" type="weird"/>)",
+         {"text:e", "line", "text:i", "edit", "text:o", "combo", "text:c", "check", "text:w",
+          "edit"}},
+        // Contents only: editors and no note; an action without label or name.
+        {R"(><content/><content multi-line="true"/>)", {"text:e", "line", "edit", "edit"}},
+        {R"(><action/><action name="go"/>)",
+         {"text:e", "line", "button:<unnamed property>", "button:go"}},
+    };
+    for (const panelCase& c : cases) {
+        SCOPED_TRACE(c.definition);
+        std::string definition = c.definition;
+        std::string attributes = definition.front() == '<' ? ">" + definition : definition;
+        std::string schemaText = R"(<schema root-set="r"><node name="r" children="sequence"
+            child-set="s"><in set="r"/></node><node name="e" suppress-replacement="true"
+            suppress-deletion="true" )" +
+                                 attributes + R"(<in set="s"/></node></schema>)";
+        if (dialog != nullptr) {
+            dialog->Destroy();
+        }
+        schema = wxXmlDocument();
+        open(schemaText, "<r><e/></r>");
+        ASSERT_TRUE(select("e"));
+        EXPECT_EQ(c.shown, panel());
+    }
+}
+
+TEST_F(editorFixture, definitionWithoutCaptionLabelOrNameHasNoHeadingButTheLine) {
+    open(R"(<schema root-set="r"><node name="r" children="sequence" child-set="s"><in set="r"/>
+        </node><node suppress-replacement="true" suppress-deletion="true"><in set="s"/>
+        <property name="a"/></node></schema>)",
+         "<r>\n<x/></r>");
+    // The definition has no name, so only an element without a name would match: none here.
+    ASSERT_TRUE(select("<unknown>"));
+    EXPECT_TRUE(panel().empty());
+    dialog->Destroy();
+    schema = wxXmlDocument();
+    open(R"(<schema root-set="r"><node name="r" caption="" suppress-replacement="true"
+        suppress-deletion="true"><in set="r"/><property name="a"/></node></schema>)",
+         "<r/>");
+    ASSERT_TRUE(select(tree()->GetRootItem()));
+    EXPECT_EQ((texts{"line", "text:a", "edit"}), panel());
+}
+
+TEST_F(editorFixture, measuringBuildsTheFullestPanelAndLoadsNothing) {
+    open(mainSchema, mainConfig);
+    // A measured panel of the root would show the chooser and the delete button; it leaves
+    // nothing behind and reads or writes no element.
+    std::string before = configText();
+    std::vector<wxWindow*> shown = panelWindows();
+    wxSize measured = dialog->measureElementPanel(schema.GetRoot()->GetChildren());
+    EXPECT_GT(measured.y, 0);
+    EXPECT_EQ(shown, panelWindows());
+    EXPECT_EQ(before, configText());
+}
+
+} // namespace

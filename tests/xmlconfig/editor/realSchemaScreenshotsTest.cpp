@@ -1,0 +1,105 @@
+// Opens the editor on the schema file that ships with the programs, as the configuration editor
+// will, and photographs its panels. scripts/editor_screenshots.sh keeps the pictures.
+
+#include "editorTesting.h"
+#include "support/varSubst.h"
+#include "tests/fixtures/scratchFolder.h"
+
+#include <cstdlib>
+#include <map>
+#include <wx/display.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+const char* const fewMonitors = R"(<qv-config sysid="Station 4" recipient="ops@example.org"
+    sender="quorvel@example.org" server="mail.example.org" port="25">
+  <monitor name="Studio A" dir="/tmp" enable_monitoring="true" check_silence="true"
+      silence_interval="60" check_writable="true" ok_reports="true" error_log="true"
+      log_periodically="false" log_period="60" error_email="true" email_periodically="false"
+      email_period="60">
+    <weekday-restriction monday="true" tuesday="true" wednesday="true" thursday="true"
+        friday="true" saturday="false" sunday="false"/>
+    <time-restriction from_hour="8" from_minute="0" to_hour="18" to_minute="30"/>
+  </monitor>
+  <monitor name="Studio B" dir="/usr" enable_monitoring="true" check_silence="true"
+      silence_interval="15" check_writable="true" error_log="true" error_email="false"/>
+  <monitor dir="/var" enable_monitoring="false" check_silence="true" silence_interval="120"
+      check_writable="true"/>
+</qv-config>)";
+
+class realSchemaFixture : public editorFixture {
+protected:
+    void SetUp() override {
+        const char* kept = std::getenv("QV_SCREENSHOT_DIR");
+        folder = kept ? std::string(kept) : scratch.path();
+        ASSERT_TRUE(schema.Load(QV_BIN_DIR "/qv-service-config-schema.xml"));
+        ASSERT_TRUE(parseXml(config, fewMonitors));
+        dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, &host);
+        dialog->Move(0, 0);
+        dialog->Show();
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return dialog->IsShownOnScreen(); }));
+        guiTest::pumpEvents();
+    }
+
+    void shoot(wxWindow& window, const std::string& name) {
+        // The toolkit redraws on its own clock: give it a few frames.
+        auto drawn = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        guiTest::pumpUntil([&] { return std::chrono::steady_clock::now() > drawn; });
+        std::string png = folder + "/" + name + ".png";
+        // What the X server shows, cut to the window: the toolkit's own screen copy can lag
+        // behind the last frame.
+        wxRect area = window.GetScreenRect();
+        wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s", area.width,
+                                            area.height, area.x, area.y, png);
+        ASSERT_EQ(0, wxExecute(command, wxEXEC_SYNC)) << command;
+        EXPECT_TRUE(wxImage(png, wxBITMAP_TYPE_PNG).IsOk()) << png;
+    }
+
+    scratchFolder scratch;
+    std::string folder;
+    std::map<std::string, std::string> variables{{"VERSION", "1.0.0.1"}};
+    varSubstitutionMap host{&variables};
+};
+
+TEST_F(realSchemaFixture, rootMonitorInsertPanelsAndAValidationError) {
+    EXPECT_EQ("Quorvel service configuration 1.0.0.1", dialog->GetTitle().utf8_string());
+    EXPECT_EQ((std::vector<std::string>{"Studio A", "Studio B", "<unnamed directory>",
+                                        "<Add a monitored directory>"}),
+              childLabels(tree()->GetRootItem()));
+    EXPECT_EQ((std::vector<std::string>{"Weekdays", "Time 08:00 to 18:30", "<Add a restriction>"}),
+              childLabels(item("Studio A")));
+    // The dialog fits on the screen whatever it shows.
+    wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_LE(dialog->GetSize().x, screen.width);
+    EXPECT_LE(dialog->GetSize().y, screen.height);
+
+    ASSERT_TRUE(select("Quorvel service"));
+    EXPECT_EQ("text:Mail settings", panel().front());
+    shoot(*dialog, "root-panel");
+    ASSERT_TRUE(select("Studio A"));
+    EXPECT_EQ("text:Monitored directory Studio A", panel().front());
+    shoot(*dialog, "monitor-panel");
+    ASSERT_TRUE(select("<Add a restriction>"));
+    shoot(*dialog, "insert-panel");
+
+    ASSERT_TRUE(select("Studio B"));
+    control<xmlTextCtrl>("Silence interval (minutes)")->ChangeValue("0");
+    std::string message;
+    // The toolkit's message box is a native one: it is photographed over the dialog, centred on
+    // it, and the Return key answers it.
+    guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
+        message = box.GetMessage().utf8_string();
+        shoot(*dialog, "validation-error");
+        wxUIActionSimulator keys;
+        keys.Char(WXK_RETURN);
+        guiTest::pumpEvents();
+    });
+    EXPECT_FALSE(select("Studio A"));
+    EXPECT_EQ("The silence interval has to be a whole number of minutes, at least 1.", message);
+    shoot(*dialog, "monitor-panel-after-error");
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+#include "xmlconfig/creationValues.h"
+#include "xmlconfig/editor/treeItemData.h"
+#include "xmlconfig/editor/xmlConfiguratorDialog.h"
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlNodeName.h"
+
+#include <memory>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+
+const int border = 3;
+const char* const messageCaption = "Configuration editor";
+
+std::size_t positionAmongSiblings(wxTreeCtrl* tree, wxTreeItemId item) {
+    std::size_t position = 0;
+    wxTreeItemIdValue cookie;
+    wxTreeItemId parent = tree->GetItemParent(item);
+    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk() && c != item;
+         c = tree->GetNextChild(parent, cookie)) {
+        ++position;
+    }
+    return position;
+}
+
+// The chosen entry of a choice tree; null for no selection or a group item.
+choiceTreeItemData* chosenIn(wxTreeCtrl* choices) {
+    wxTreeItemId selected = choices ? choices->GetSelection() : wxTreeItemId();
+    return selected.IsOk() ? static_cast<choiceTreeItemData*>(choices->GetItemData(selected))
+                           : nullptr;
+}
+
+} // namespace
+
+void xmlConfiguratorDialog::appendInsertPlaceholder(wxTreeItemId parentItem,
+                                                    wxXmlNode* parentElement,
+                                                    wxXmlNode* parentDefinition) {
+    std::string label =
+        xmlAttribute(parentDefinition, "new-node-creation-label", "<Insert new node>").asString();
+    tree->AppendItem(
+        parentItem, toWide(label), -1, -1,
+        new xmlTreeItemData(xmlTreeItemData::insertPlaceholder, parentElement, parentDefinition));
+}
+
+void xmlConfiguratorDialog::buildInsertPanel(wxWindow* parent, wxSizer* sizer, wxXmlNode*,
+                                             wxXmlNode* parentDefinition) {
+    sizer->Add(new wxStaticText(parent, wxID_ANY, "Insert new item"), 0, wxEXPAND | wxALL, border);
+    sizer->AddSpacer(6);
+    sizer->Add(new wxStaticText(parent, wxID_ANY, "Insert new item"), 0, wxEXPAND | wxALL, border);
+    if (xmlAttribute(parentDefinition, "children", "none").asString() == "sequence") {
+        choiceTree =
+            buildChoiceTree(parent, xmlAttribute(parentDefinition, "child-set").asString());
+        sizer->Add(choiceTree, 1, wxEXPAND | wxALL, border);
+    }
+    sizer->Add(new wxButton(parent, insertButtonId, "Insert"), 0, wxALL, border);
+}
+
+mouseReportingTreeCtrl* xmlConfiguratorDialog::buildChoiceTree(wxWindow* parent,
+                                                               const std::string& set) {
+    auto* choices = new mouseReportingTreeCtrl;
+    choices->Create(parent, choiceTreeId, wxDefaultPosition, wxDefaultSize,
+                    wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT, wxDefaultValidator, "treeCtrl");
+    choices->setObserver(this);
+    // A fixed size: the panel area is measured without a set to list, and a tree's own size
+    // would follow its entries.
+    choices->SetMinSize(wxSize(GetCharWidth() * 30, GetCharHeight() * 6));
+    wxTreeItemId root = choices->AddRoot("<Root>");
+    auto templates = index.templatesBySet.find(set);
+    if (templates != index.templatesBySet.end()) {
+        wxTreeItemId group = choices->AppendItem(root, "Templates");
+        for (wxXmlNode* t : templates->second) {
+            // A template that holds no element has nothing to insert and is not offered.
+            if (wxXmlNode* content = templateContent(t)) {
+                choices->AppendItem(
+                    group, toWide(xmlAttribute(t, "label", "<unlabeled template>").asString()), -1,
+                    -1, new choiceTreeItemData(choiceTreeItemData::copyChoice, content));
+            }
+        }
+    }
+    wxTreeItemId group = choices->AppendItem(root, "Items");
+    auto definitions = index.nodeListBySet.find(set);
+    if (definitions != index.nodeListBySet.end()) {
+        for (wxXmlNode* d : definitions->second) {
+            choices->AppendItem(group, toWide(itemLabel(nullptr, d)), -1, -1,
+                                new choiceTreeItemData(choiceTreeItemData::definitionChoice, d));
+        }
+    }
+    choices->ExpandAll();
+    return choices;
+}
+
+void xmlConfiguratorDialog::applyChoice(wxTreeItemId item, choiceTreeItemData* choice) {
+    if (wxTreeItemData* old = tree->GetItemData(item)) {
+        tree->SetItemData(item, nullptr);
+        delete old;
+    }
+    wxXmlNode* element;
+    wxXmlNode* definition;
+    if (choice->kind == choiceTreeItemData::definitionChoice) {
+        definition = choice->node;
+        element = new wxXmlNode(wxXML_ELEMENT_NODE, definition->GetAttribute("name", wxString()));
+    } else {
+        element = new wxXmlNode(*choice->node);
+        definition = index.findNode(allowedSet(item), toNarrow(element->GetName()));
+    }
+    tree->SetItemText(item, toWide(itemLabel(element, definition)));
+
+    wxTreeItemId parentItem = tree->GetItemParent(item);
+    if (parentItem.IsOk()) {
+        wxXmlNode* parent = dataOf(parentItem)->element;
+        std::size_t position = positionAmongSiblings(tree, item);
+        wxXmlNode* preceding = nullptr;
+        wxXmlNode* c = parent->GetChildren();
+        for (std::size_t i = 0; i < position && c != nullptr; ++i, c = c->GetNext()) {
+            preceding = c;
+        }
+        if (preceding != nullptr) {
+            parent->InsertChildAfter(element, preceding);
+        } else if (parent->GetChildren() != nullptr) {
+            parent->InsertChild(element, parent->GetChildren());
+        } else {
+            parent->AddChild(element);
+        }
+    } else {
+        config->SetRoot(element);
+    }
+
+    if (choice->kind == choiceTreeItemData::definitionChoice) {
+        initializeNewElement(item, element, definition);
+    } else {
+        populateItem(item, element, definition);
+    }
+}
+
+void xmlConfiguratorDialog::initializeNewElement(wxTreeItemId item, wxXmlNode* element,
+                                                 wxXmlNode* definition) {
+    std::set<wxXmlNode*> beingCompleted;
+    initializeNewElement(item, element, definition, beingCompleted);
+}
+
+void xmlConfiguratorDialog::initializeNewElement(wxTreeItemId item, wxXmlNode* element,
+                                                 wxXmlNode* definition,
+                                                 std::set<wxXmlNode*>& beingCompleted) {
+    tree->SetItemData(item, new xmlTreeItemData(xmlTreeItemData::elementItem, element, definition));
+    fillCreationValues(element, definition);
+    std::string children = xmlAttribute(definition, "children", "none").asString();
+    if (children == "sequence") {
+        appendInsertPlaceholder(item, element, definition);
+        return;
+    }
+    // A definition whose mandatory children lead back to itself would be completed forever: the
+    // repeated one is made with its properties only.
+    if (children != "strict-sequence" || !beingCompleted.insert(definition).second) {
+        return;
+    }
+    for (wxXmlNode* entry = definition->GetChildren(); entry != nullptr; entry = entry->GetNext()) {
+        if (!isElementNamed(entry, "child")) {
+            continue;
+        }
+        std::string set = xmlAttribute(entry, "from-set").asString();
+        auto defaultTemplate = index.defaultTemplateBySet.find(set);
+        wxXmlNode* content = defaultTemplate == index.defaultTemplateBySet.end()
+                                 ? nullptr
+                                 : templateContent(defaultTemplate->second);
+        wxXmlNode* child;
+        wxXmlNode* childDefinition;
+        if (content != nullptr) {
+            child = new wxXmlNode(*content);
+            childDefinition = index.findNode(set, toNarrow(child->GetName()));
+        } else {
+            auto definitions = index.nodeListBySet.find(set);
+            if (definitions == index.nodeListBySet.end() || definitions->second.empty()) {
+                continue; // the set offers nothing to make this child from
+            }
+            childDefinition = definitions->second.front();
+            child = new wxXmlNode(wxXML_ELEMENT_NODE,
+                                  childDefinition->GetAttribute("name", wxString()));
+        }
+        element->AddChild(child);
+        wxTreeItemId childItem = tree->AppendItem(item, toWide(itemLabel(child, childDefinition)));
+        if (content != nullptr) {
+            populateItem(childItem, child, childDefinition);
+        } else {
+            initializeNewElement(childItem, child, childDefinition, beingCompleted);
+        }
+    }
+    beingCompleted.erase(definition);
+}
+
+bool xmlConfiguratorDialog::canReplace(wxTreeItemId item) {
+    xmlTreeItemData* data = dataOf(item);
+    return data != nullptr && data->kind == xmlTreeItemData::elementItem &&
+           data->definition != nullptr;
+}
+
+bool xmlConfiguratorDialog::canDelete(wxTreeItemId item) {
+    if (!canReplace(item)) {
+        return false;
+    }
+    xmlTreeItemData* parent = dataOf(tree->GetItemParent(item));
+    return parent != nullptr &&
+           xmlAttribute(parent->definition, "children").asString() == "sequence";
+}
+
+void xmlConfiguratorDialog::onInsert(wxCommandEvent&) {
+    choiceTreeItemData* choice = chosenIn(choiceTree);
+    if (choice == nullptr) {
+        wxMessageBox("You need to select one of the items or templates to insert.", messageCaption,
+                     wxOK | wxICON_ERROR, this);
+        return;
+    }
+    wxTreeItemId placeholder = tree->GetSelection();
+    wxTreeItemId parent = tree->GetItemParent(placeholder);
+    wxTreeItemId added =
+        tree->InsertItem(parent, positionAmongSiblings(tree, placeholder), wxString());
+    applyChoice(added, choice);
+    tree->SelectItem(added);
+}
+
+void xmlConfiguratorDialog::onReplace(wxCommandEvent&) {
+    choiceTreeItemData* chosen = chosenIn(choiceTree);
+    if (chosen == nullptr) {
+        wxMessageBox(
+            "You need to select one of the items or templates to replace the current item with.",
+            messageCaption, wxOK | wxICON_ERROR, this);
+        return;
+    }
+    choiceTreeItemData choice(chosen->kind, chosen->node);
+    wxTreeItemId item = tree->GetSelection();
+    wxXmlNode* old = dataOf(item)->element;
+    // The panel's controls and the choice tree refer to the element that goes now.
+    clearPanel();
+    if (tree->GetItemParent(item).IsOk()) {
+        old->GetParent()->RemoveChild(old);
+    } else {
+        config->DetachRoot();
+    }
+    delete old;
+    tree->DeleteChildren(item);
+    applyChoice(item, &choice);
+    showPanelForItem(item);
+}
+
+void xmlConfiguratorDialog::deleteItem(wxTreeItemId item) {
+    wxXmlNode* old = dataOf(item)->element;
+    clearPanel();
+    Layout();
+    old->GetParent()->RemoveChild(old);
+    delete old;
+    wxTreeItemId parent = tree->GetItemParent(item);
+    tree->Delete(item);
+    tree->SelectItem(parent);
+}
+
+void xmlConfiguratorDialog::onDeleteButton(wxCommandEvent&) {
+    deleteItem(tree->GetSelection());
+}
+
+void xmlConfiguratorDialog::onDeleteItem(wxCommandEvent&) {
+    if (canDelete(menuItem)) {
+        deleteItem(menuItem);
+    }
+}
+
+wxMenu* xmlConfiguratorDialog::buildItemMenu(wxTreeItemId item) {
+    menuItem = item;
+    xmlTreeItemData* data = dataOf(item);
+    if (data == nullptr || data->definition == nullptr) {
+        return nullptr; // an item the schema does not describe offers no operations
+    }
+    auto* menu = new wxMenu;
+    // The clipboard and copy-to commands are not available yet: their entries stay disabled.
+    if (data->kind == xmlTreeItemData::elementItem) {
+        menu->Append(cutCommandId, "Cut")->Enable(false);
+        menu->Append(copyCommandId, "Copy")->Enable(false);
+        menu->Append(copyToCommandId, "Copy to...")->Enable(false);
+        menu->Append(pasteCommandId, "Paste")->Enable(false);
+        menu->Append(deleteCommandId, "Delete")->Enable(canDelete(item));
+    } else {
+        menu->Append(pasteCommandId, "Paste")->Enable(false);
+    }
+    return menu;
+}
+
+void xmlConfiguratorDialog::onItemMenu(wxTreeEvent& event) {
+    std::unique_ptr<wxMenu> menu(buildItemMenu(event.GetItem()));
+    if (menu) {
+        tree->PopupMenu(menu.get());
+    }
+}

@@ -1,0 +1,210 @@
+#include "xmlconfig/editor/xmlConfiguratorDialog.h"
+
+#include "xmlconfig/displayText.h"
+#include "xmlconfig/editor/elementContextMenuHandler.h"
+#include "xmlconfig/editor/treeItemData.h"
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlNodeName.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+
+wxBEGIN_EVENT_TABLE(xmlConfiguratorDialog, wxDialog)
+    EVT_TREE_SEL_CHANGING(configurationTreeId, xmlConfiguratorDialog::onSelectionChanging)
+        EVT_TREE_SEL_CHANGED(configurationTreeId, xmlConfiguratorDialog::onSelectionChanged)
+            EVT_TREE_ITEM_MENU(configurationTreeId, xmlConfiguratorDialog::onItemMenu)
+                EVT_BUTTON(insertButtonId, xmlConfiguratorDialog::onInsert)
+                    EVT_BUTTON(deleteButtonId, xmlConfiguratorDialog::onDeleteButton)
+                        EVT_BUTTON(replaceButtonId, xmlConfiguratorDialog::onReplace)
+                            EVT_MENU(cutCommandId, xmlConfiguratorDialog::onCut)
+                                EVT_MENU(copyCommandId, xmlConfiguratorDialog::onCopy)
+                                    EVT_MENU(copyToCommandId, xmlConfiguratorDialog::onCopyTo)
+                                        EVT_MENU(pasteCommandId, xmlConfiguratorDialog::onPaste)
+                                            EVT_MENU(deleteCommandId,
+                                                     xmlConfiguratorDialog::onDeleteItem)
+                                                wxEND_EVENT_TABLE()
+
+                                                    namespace {
+
+    const char* const refusalCaption = "Configuration editor";
+
+    // Why a configuration cannot be edited; the empty text when it can.
+    wxString refusalReason(const xmlSchemaIndex& index, wxXmlDocument* config) {
+        wxXmlNode* root = config ? config->GetRoot() : nullptr;
+        if (root == nullptr) {
+            return "The configuration cannot be edited: it has no root element.";
+        }
+        if (index.findNode(index.rootSet, toNarrow(root->GetName())) == nullptr) {
+            return "The configuration cannot be edited: the schema does not describe its root "
+                   "element \"" +
+                   root->GetName() + "\".";
+        }
+        return wxString();
+    }
+
+} // namespace
+
+bool editXmlConfiguration(wxXmlDocument* schema, wxXmlDocument* config,
+                          actionHandlerClosure* actionHandler, varSubstitution* hostVariables) {
+    xmlSchemaIndex index;
+    index.root = schema->GetRoot();
+    index.build();
+    wxString reason = refusalReason(index, config);
+    if (!reason.empty()) {
+        wxMessageBox(reason, refusalCaption, wxOK | wxICON_ERROR);
+        return false;
+    }
+    xmlConfiguratorDialog dialog(schema->GetRoot(), config, actionHandler, hostVariables);
+    dialog.CentreOnScreen(wxBOTH);
+    return dialog.ShowModal() == wxID_OK;
+}
+
+xmlConfiguratorDialog::xmlConfiguratorDialog(wxXmlNode* root, wxXmlDocument* c,
+                                             actionHandlerClosure* handler,
+                                             varSubstitution* variables)
+    : wxDialog(nullptr, wxID_ANY, "XML Configuration Editor", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      schemaRoot(root), config(c), actionHandler(handler), hostVariables(variables),
+      actionForwarder(this, &xmlConfiguratorDialog::onAction) {
+    SetDoubleBuffered(true);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    tree = new mouseReportingTreeCtrl;
+    tree->Create(this, configurationTreeId, wxDefaultPosition, wxDefaultSize,
+                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT, wxDefaultValidator, "treeCtrl");
+    tree->setObserver(this);
+    // The tree's own size would follow its items, and a long configuration would make the dialog
+    // taller than the screen: it scrolls instead.
+    tree->SetMinSize(wxSize(GetCharWidth() * 30, GetCharHeight() * 10));
+    index.root = schemaRoot;
+    index.build();
+    buildTree();
+    // The toolkit's tree marks a new root selected without telling anyone; unmarked, the tree
+    // selects it properly once the dialog is idle, and its panel shows.
+    tree->Unselect();
+
+    wxXmlNode* configRoot = config->GetRoot();
+    wxXmlNode* rootDefinition =
+        configRoot ? index.findNode(index.rootSet, toNarrow(configRoot->GetName())) : nullptr;
+    wxString caption;
+    if (rootDefinition != nullptr && rootDefinition->GetAttribute("window-caption", &caption)) {
+        std::string title = toNarrow(caption);
+        substitute(configRoot, rootDefinition, title);
+        SetTitle(toWide(title));
+    }
+
+    row->Add(tree, 3, wxEXPAND | wxALL, 3);
+    panelBox = new wxBoxSizer(wxHORIZONTAL);
+    panelBox->SetMinSize(maxPanelSize());
+    panelSizer = new wxBoxSizer(wxVERTICAL);
+    panelBox->Add(panelSizer, 1, wxEXPAND | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 3);
+    row->Add(panelBox, 5, wxEXPAND | wxALL, 3);
+    outer->Add(row, 1, wxEXPAND | wxALL, 3);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer(1);
+    buttons->Add(new wxButton(this, wxID_OK), 0, 0, 0);
+    buttons->Add(new wxButton(this, wxID_CANCEL), 0, 0, 0);
+    outer->Add(buttons, 0, wxEXPAND | wxALL, 3);
+    SetSizerAndFit(outer);
+}
+
+xmlConfiguratorDialog::~xmlConfiguratorDialog() {
+    removePushedHandlers();
+}
+
+bool xmlConfiguratorDialog::Destroy() {
+    removePushedHandlers();
+    return wxDialog::Destroy();
+}
+
+void xmlConfiguratorDialog::substitute(wxXmlNode* element, wxXmlNode* definition,
+                                       std::string& text) {
+    substituteDisplayText(element, definition, hostVariables, text);
+}
+
+wxSize xmlConfiguratorDialog::measureElementPanel(wxXmlNode* definition) {
+    auto* scratch = new wxBoxSizer(wxVERTICAL);
+    buildElementPanel(this, scratch, nullptr, nullptr, definition);
+    wxSize size = scratch->GetMinSize();
+    clearPanel(scratch);
+    delete scratch;
+    return size;
+}
+
+wxSize xmlConfiguratorDialog::measureInsertPanel(wxXmlNode* definition) {
+    auto* scratch = new wxBoxSizer(wxVERTICAL);
+    buildInsertPanel(this, scratch, nullptr, definition);
+    wxSize size = scratch->GetMinSize();
+    clearPanel(scratch);
+    delete scratch;
+    return size;
+}
+
+wxSize xmlConfiguratorDialog::maxPanelSize() {
+    wxSize largest(0, 0);
+    for (wxXmlNode* n = schemaRoot ? schemaRoot->GetChildren() : nullptr; n != nullptr;
+         n = n->GetNext()) {
+        if (isElementNamed(n, "node")) {
+            largest.IncTo(measureElementPanel(n));
+            largest.IncTo(measureInsertPanel(n));
+        }
+    }
+    return largest;
+}
+
+void xmlConfiguratorDialog::removePushedHandlers() {
+    for (auto& [window, handler] : pushedHandlers) {
+        window->RemoveEventHandler(handler);
+        delete handler;
+    }
+    pushedHandlers.clear();
+}
+
+void xmlConfiguratorDialog::clearPanel(wxSizer* sizer) {
+    removePushedHandlers();
+    if (sizer == nullptr) {
+        sizer = panelSizer;
+        // The choice tree is a window of the panel that goes now.
+        choiceTree = nullptr;
+    }
+    if (sizer != nullptr) {
+        sizer->Clear(true);
+    }
+}
+
+void xmlConfiguratorDialog::showElementPanel(wxTreeItemId item, wxXmlNode* element,
+                                             wxXmlNode* definition) {
+    clearPanel();
+    buildElementPanel(this, panelSizer, &item, element, definition);
+    panelSizer->Layout();
+    TransferDataToWindow();
+}
+
+void xmlConfiguratorDialog::showInsertPanel(wxXmlNode* parentElement, wxXmlNode* parentDefinition) {
+    clearPanel();
+    buildInsertPanel(this, panelSizer, parentElement, parentDefinition);
+    Layout();
+}
+
+bool xmlConfiguratorDialog::validatePanel() {
+    if (!Validate()) {
+        return false;
+    }
+    TransferDataFromWindow();
+    wxTreeItemId selected = tree->GetSelection();
+    if (xmlTreeItemData* data = dataOf(selected)) {
+        if (data->kind == xmlTreeItemData::elementItem && data->definition != nullptr) {
+            tree->SetItemText(selected, toWide(itemLabel(data->element, data->definition)));
+        }
+    }
+    return true;
+}
+
+null xmlConfiguratorDialog::onAction(actionData data) {
+    if (validatePanel() && actionHandler != nullptr) {
+        (*actionHandler)(data);
+    }
+    return null();
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "xmlconfig/editor/actionData.h"
+#include "xmlconfig/editor/mouseReportingTreeCtrl.h"
+#include "xmlconfig/xmlSchemaIndex.h"
+
+#include <list>
+#include <set>
+#include <string>
+#include <utility>
+#include <wx/dialog.h>
+#include <wx/xml/xml.h>
+
+class choiceTreeItemData;
+class elementContextMenuHandler;
+class varSubstitution;
+class wxBoxSizer;
+class wxMenu;
+class wxSizer;
+class xmlTreeItemData;
+
+// Shows the editor over a configuration document, which it edits in place, and tells whether the
+// user left it with OK. A configuration without a root element, or whose root the schema does not
+// describe, cannot be edited: a message says so and the result is false.
+bool editXmlConfiguration(wxXmlDocument* schema, wxXmlDocument* config,
+                          actionHandlerClosure* actionHandler, varSubstitution* hostVariables);
+
+// Window and command ids the dialog's event table binds.
+enum {
+    configurationTreeId = 0,
+    choiceTreeId = 1,
+    insertButtonId = 2,
+    replaceButtonId = 3,
+    deleteButtonId = 4,
+    cutCommandId = 5,
+    copyCommandId = 6,
+    copyToCommandId = 7,
+    pasteCommandId = 8,
+    deleteCommandId = 9,
+    propertyCopyToCommandId = 1,
+};
+
+// The schema-driven editor: the configuration's elements in a tree on the left, the panel of the
+// selected item on the right, OK and Cancel below.
+class xmlConfiguratorDialog : public wxDialog, public mouseObserver {
+public:
+    xmlConfiguratorDialog(wxXmlNode* schemaRoot, wxXmlDocument* config,
+                          actionHandlerClosure* actionHandler, varSubstitution* hostVariables);
+    ~xmlConfiguratorDialog() override;
+
+    bool Destroy() override;
+
+    // Display texts.
+    void substitute(wxXmlNode* element, wxXmlNode* definition, std::string& text);
+    std::string itemLabel(wxXmlNode* element, wxXmlNode* definition);
+    std::string elementCaption(wxXmlNode* element, wxXmlNode* definition);
+    std::string elementComment(wxXmlNode* element, wxXmlNode* definition);
+    std::string tooltipFor(xmlTreeItemData* data);
+    std::string propertyLabel(wxXmlNode* element, wxXmlNode* node);
+
+    // Panel area.
+    wxSize maxPanelSize();
+    wxSize measureElementPanel(wxXmlNode* definition);
+    wxSize measureInsertPanel(wxXmlNode* definition);
+    void removePushedHandlers();
+    void clearPanel(wxSizer* sizer = nullptr);
+    void showElementPanel(wxTreeItemId item, wxXmlNode* element, wxXmlNode* definition);
+    void showInsertPanel(wxXmlNode* parentElement, wxXmlNode* parentDefinition);
+    void buildElementPanel(wxWindow* parent, wxSizer* sizer, wxTreeItemId* item, wxXmlNode* element,
+                           wxXmlNode* definition);
+    void buildInsertPanel(wxWindow* parent, wxSizer* sizer, wxXmlNode* parentElement,
+                          wxXmlNode* parentDefinition);
+    mouseReportingTreeCtrl* buildChoiceTree(wxWindow* parent, const std::string& set);
+
+    // Checks the shown panel and stores it into its element; false (after the message) when a
+    // value is invalid, and then nothing is stored.
+    bool validatePanel();
+
+    // Tree.
+    void buildTree();
+    void populateItem(wxTreeItemId item, wxXmlNode* element, wxXmlNode* definition);
+    void showPanelForItem(wxTreeItemId item);
+    void appendInsertPlaceholder(wxTreeItemId parentItem, wxXmlNode* parentElement,
+                                 wxXmlNode* parentDefinition);
+    std::string allowedSet(wxTreeItemId item);
+    bool conforms(wxXmlNode* element, wxXmlNode* definition);
+    void mouseOver(wxTreeCtrl* tree, wxTreeItemId item) override;
+    void mouseLeft(wxTreeCtrl* tree) override;
+
+    // Structure.
+    void initializeNewElement(wxTreeItemId item, wxXmlNode* element, wxXmlNode* definition);
+    void applyChoice(wxTreeItemId item, choiceTreeItemData* choice);
+    bool canDelete(wxTreeItemId item);
+    bool canReplace(wxTreeItemId item);
+    // The context menu of a tree item, which becomes the item the menu commands act on; null for
+    // an item that offers no operations. The caller owns the menu.
+    wxMenu* buildItemMenu(wxTreeItemId item);
+
+    // Copies an element, or one property of it, to other elements of its definition; the place
+    // of the copy-to work.
+    void copyTo(wxTreeItemId item, wxXmlNode* element, wxXmlNode* schemaNode);
+
+    mouseReportingTreeCtrl* configurationTree() const { return tree; }
+    mouseReportingTreeCtrl* shownChoiceTree() const { return choiceTree; }
+
+private:
+    void onSelectionChanging(wxTreeEvent& event);
+    void onSelectionChanged(wxTreeEvent& event);
+    void onItemMenu(wxTreeEvent& event);
+    void onInsert(wxCommandEvent& event);
+    void onReplace(wxCommandEvent& event);
+    void onDeleteButton(wxCommandEvent& event);
+    void onDeleteItem(wxCommandEvent& event);
+    void onCut(wxCommandEvent& event);
+    void onCopy(wxCommandEvent& event);
+    void onCopyTo(wxCommandEvent& event);
+    void onPaste(wxCommandEvent& event);
+    null onAction(actionData data);
+
+    void deleteItem(wxTreeItemId item);
+    xmlTreeItemData* dataOf(wxTreeItemId item) const;
+    void initializeNewElement(wxTreeItemId item, wxXmlNode* element, wxXmlNode* definition,
+                              std::set<wxXmlNode*>& beingCompleted);
+
+    wxXmlNode* schemaRoot;
+    wxXmlDocument* config;
+    actionHandlerClosure* actionHandler;
+    varSubstitution* hostVariables;
+    xmlSchemaIndex index;
+    std::list<std::pair<wxWindow*, elementContextMenuHandler*>> pushedHandlers;
+    mouseReportingTreeCtrl* tree = nullptr;
+    wxBoxSizer* panelBox = nullptr;
+    wxBoxSizer* panelSizer = nullptr;
+    mouseReportingTreeCtrl* choiceTree = nullptr;
+    wxTreeItemId menuItem;
+    wxXmlDocument clipboard;
+    clMethod<xmlConfiguratorDialog, null, actionData> actionForwarder;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The item's label with its ancestors' labels in front, separated by "/"; the root item's label
+// is left out (the root item alone gives its own).
+wxString itemPathLabel(wxTreeCtrl* tree, wxTreeItemId item);
