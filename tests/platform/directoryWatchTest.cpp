@@ -35,39 +35,36 @@ namespace fs = std::filesystem;
 
 const std::size_t requestLength = 1024;
 
-// The kernel notification instances this process holds.
-int notificationInstances() {
-    int count = 0;
+// The descriptors of the kernel notification instances this process holds.
+std::vector<std::string> notificationDescriptors() {
+    std::vector<std::string> descriptors;
     DIR* fds = opendir("/proc/self/fd");
     while (const dirent* entry = readdir(fds)) {
         char target[256] = {};
         std::string link = std::string("/proc/self/fd/") + entry->d_name;
         if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
             std::string(target) == "anon_inode:inotify") {
-            ++count;
+            descriptors.push_back(entry->d_name);
         }
     }
     closedir(fds);
-    return count;
+    return descriptors;
+}
+
+int notificationInstances() {
+    return static_cast<int>(notificationDescriptors().size());
 }
 
 // The directories the process's kernel notification instances watch.
 int kernelWatches() {
     int count = 0;
-    DIR* fds = opendir("/proc/self/fd");
-    while (const dirent* entry = readdir(fds)) {
-        char target[256] = {};
-        std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
-            std::string(target) == "anon_inode:inotify") {
-            std::ifstream info(std::string("/proc/self/fdinfo/") + entry->d_name);
-            for (std::string line; std::getline(info, line);) {
-                const std::string watchLine = "inotify wd:";
-                count += line.compare(0, watchLine.size(), watchLine) == 0;
-            }
+    const std::string watchLine = "inotify wd:";
+    for (const std::string& descriptor : notificationDescriptors()) {
+        std::ifstream info("/proc/self/fdinfo/" + descriptor);
+        for (std::string line; std::getline(info, line);) {
+            count += line.compare(0, watchLine.size(), watchLine) == 0;
         }
     }
-    closedir(fds);
     return count;
 }
 
