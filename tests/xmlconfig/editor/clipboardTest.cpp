@@ -7,14 +7,6 @@ using labels = std::vector<std::string>;
 
 const char* const declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-// Three siblings below the root, the middle one with a child of its own.
-const char* const threeItems =
-    R"(<config port="1"><item dir="/usr"/><group><item dir="/tmp" count="2"/></group><item dir="/etc"/></config>)";
-
-std::string stripped(std::string text) {
-    return text.substr(0, text.find_last_not_of('\n') + 1);
-}
-
 TEST_F(clipboardFixture, copyPutsTheElementAloneOnTheClipboardAndLeavesTheConfigurationAsItWas) {
     open(mainSchema, threeItems);
     std::string before = savedText();

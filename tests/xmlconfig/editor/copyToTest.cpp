@@ -10,9 +10,6 @@ namespace {
 
 using labels = std::vector<std::string>;
 
-const char* const threeItems =
-    R"(<config port="1"><item dir="/usr"/><group><item dir="/tmp" count="2"/></group><item dir="/etc"/></config>)";
-
 // Boxes that hold boxes: a definition that occurs below an element of its own.
 const char* const boxSchema = R"(<schema root-set="r">
   <node name="r" label="R" children="sequence" child-set="s"><in set="r"/></node>
@@ -21,10 +18,6 @@ const char* const boxSchema = R"(<schema root-set="r">
   <node name="note" label="Note ${text}"><in set="s"/>
     <property name="text" label="Text" optional="true"/></node>
 </schema>)";
-
-std::string stripped(std::string text) {
-    return text.substr(0, text.find_last_not_of('\n') + 1);
-}
 
 class copyToFixture : public clipboardFixture {
 protected:

@@ -9,10 +9,6 @@ namespace {
 
 using labels = std::vector<std::string>;
 
-std::string stripped(std::string text) {
-    return text.substr(0, text.find_last_not_of('\n') + 1);
-}
-
 TEST_F(editorFixture, insertFromADefinitionFillsCreationValuesBeforeThePlaceholder) {
     open(mainSchema, R"(<config port="1"><group/></config>)");
     ASSERT_TRUE(select("<Insert new node>"));
