@@ -31,19 +31,84 @@ bool createFolders(const std::string& path) {
 }
 
 bool replaceFile(const std::string& path, const std::string& content) {
+    return replaceFileWith(path, content, createdFileMode, false, false).failed ==
+           fileReplacement::done;
+}
+
+namespace {
+
+bool writeAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t written = write(fd, content.data() + done, content.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            errno = written == 0 ? EIO : errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Only a privileged process may give a file away: the owner stays ours when that is refused,
+// and the group is kept where we may.
+void takeOverAttributes(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    (void)fchmod(fd, old.st_mode & 07777);
+}
+
+// After a rename the folder's entry must reach the disk too, or a crash could bring back the
+// old file.
+void syncFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+fileReplacement replaceFileWith(const std::string& path, const std::string& content, unsigned mode,
+                                bool keepAttributes, bool durable) {
     std::string::size_type slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string temporary = folder + "/.new-XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return {fileReplacement::creating, errno};
     }
-    bool written = fchmod(fd, createdFileMode) == 0 && write(fd, content.data(), content.size()) ==
-                                                           static_cast<ssize_t>(content.size());
-    written = close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    struct stat old;
+    if (keepAttributes && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        takeOverAttributes(fd, old);
+    } else {
+        (void)fchmod(fd, mode);
+    }
+    int error = 0;
+    bool written = writeAll(fd, content) && (!durable || fsync(fd) == 0);
+    if (!written) {
+        error = errno;
+    }
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
         unlink(temporary.c_str());
-        return false;
+        return {fileReplacement::writing, error};
     }
-    return true;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+        unlink(temporary.c_str());
+        return {fileReplacement::renaming, error};
+    }
+    if (durable) {
+        syncFolder(folder);
+    }
+    return {fileReplacement::done, 0};
 }

@@ -12,10 +12,25 @@ constexpr unsigned createdFolderMode = 0755;
 constexpr unsigned createdFileMode = 0644;
 
 // Creates the folder and its missing parents, at most with createdFolderMode (a umask may only
-// narrow it). True when the path is a folder afterwards.
+// narrow it). True when the path is a folder afterwards; otherwise errno tells why.
 bool createFolders(const std::string& path);
 
 // Replaces the file as a whole with the content, with createdFileMode: written into a new file
 // of a unique name beside it, then renamed over it. A reader sees the old file or the new one,
 // never a part. False, and the file unchanged, when any step fails.
 bool replaceFile(const std::string& path, const std::string& content);
+
+// What became of replaceFileWith.
+struct fileReplacement {
+    // The step that failed; done when none did.
+    enum step { done, creating, writing, renaming } failed;
+    // errno of the failed step.
+    int error;
+};
+
+// replaceFile with choices: the new file gets `mode`; with keepAttributes, a regular file at the
+// path (not a link) hands its mode, and as far as this process may set them its owner and group,
+// to its replacement; with durable, the content and then the folder's entry reach the disk
+// before success is reported. On failure the path is unchanged and no file is left aside.
+fileReplacement replaceFileWith(const std::string& path, const std::string& content, unsigned mode,
+                                bool keepAttributes, bool durable);

@@ -1,6 +1,6 @@
 #include "service/qvService.h"
 
-#include "service/configurationDirectory.h"
+#include "service/configdir/configurationDirectory.h"
 #include "service/createService.h"
 #include "service/defaultMonitorFactory.h"
 #include "service/keyFileWarnings.h"

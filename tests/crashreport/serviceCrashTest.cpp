@@ -2,7 +2,7 @@
 // ends in a report that names its threads, and the process ends with that signal.
 
 #include "crashProbeFolder.h"
-#include "tests/service/serviceProcessFixture.h"
+#include "tests/fixtures/serviceProcessFixture.h"
 
 #include <algorithm>
 #include <filesystem>

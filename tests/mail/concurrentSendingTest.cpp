@@ -1,6 +1,6 @@
 #include "tests/fixtures/parsedMessage.h"
 #include "tests/fixtures/scratchFolder.h"
-#include "tests/mail/testMailers.h"
+#include "tests/fixtures/testMailers.h"
 
 #include <gtest/gtest.h>
 #include <set>

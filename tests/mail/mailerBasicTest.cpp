@@ -1,20 +1,8 @@
 #include "mail/mailerBasic.h"
 
+#include "tests/fixtures/storingMailer.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-// Shows what the basic mailer stored.
-class storingMailer : public mailerBasic {
-public:
-    bool send() override { return false; }
-    using mailerBasic::attachments;
-    using mailerBasic::body;
-    using mailerBasic::recipient;
-    using mailerBasic::subject;
-};
-
-} // namespace
 
 TEST(mailerBasic, substituteReplacesKnownVariablesAndKeepsTheRestOfAFailedText) {
     struct substitutionCase {

@@ -1,5 +1,5 @@
 #include "tests/fixtures/scratchFolder.h"
-#include "tests/mail/testMailers.h"
+#include "tests/fixtures/testMailers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "tests/fixtures/testMailers.h"
 #include "tests/fixtures/waitFor.h"
-#include "tests/mail/testMailers.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "service/configurationDirectory.h"
+#include "service/configdir/configurationDirectory.h"
 
 #include "tests/fixtures/scopedEnvironment.h"
 

@@ -1,11 +1,11 @@
 // qv_service itself, end to end: the real program with the schema next to it, a QV_ROOT in a
 // scratch folder, real directories, a real SMTP server, signals and sc.
 
-#include "serviceProcessFixture.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The host as a real process: qv_service's entry point with a fake service object, started with
 // QV_ROOT in a temporary folder and controlled by signals and by sc.
 
-#include "serviceProcessFixture.h"
 #include "tests/fixtures/scopedUmask.h"
+#include "tests/fixtures/serviceProcessFixture.h"
 
 #include <csignal>
 #include <fcntl.h>

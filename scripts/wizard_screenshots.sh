@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Starts the wizard under an X server of its own (Xvfb), walks through every page, and writes a
+# PNG of each, with the mail page's error box and the saver page's failure notice, into the
+# folder given (default: build/screenshots). The layout of each page is checked on the way.
+# Usage: scripts/wizard_screenshots.sh [folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+scripts/build.sh
+
+folder="$(realpath -m "${1:-build/screenshots}")"
+mkdir -p "$folder"
+QV_SCREENSHOT_DIR="$folder" build/tests/wizard_tests --gtest_filter='wizardScreens.*'
+ls -1 "$folder"/*.png

@@ -1,0 +1,79 @@
+// The wizard's commit against the real qv_service running in the same QV_ROOT: the reload command
+// reaches the service, which reloads and watches the directories the wizard wrote.
+
+#include "tests/fixtures/serviceProcessFixture.h"
+#include "tests/fixtures/smtpTestServer.h"
+#include "wizardTesting.h"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string reloading = "Information Quorvel 0x00000006 Reloading configuration.";
+
+class wizardWithService : public serviceProcessFixture {
+public:
+    wizardWithService() : serviceProcessFixture(QV_BIN_DIR "/qv_service") {}
+
+    // How often the service has noticed audio so far.
+    int audioArrivals() const {
+        std::istringstream lines(root.debugOutput());
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            count += line == "act";
+        }
+        return count;
+    }
+
+    // Audio written into the directory until the service notices some; the unit may still be
+    // starting when the first file arrives.
+    bool noticesAudioIn(const std::string& dir) {
+        int before = audioArrivals();
+        int take = 0;
+        return guiTest::pumpUntil([&] {
+            std::ofstream(dir + "/take-" + std::to_string(++take) + ".au") << "audio";
+            return audioArrivals() > before;
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(wizardWithService, theCommitMakesTheRunningServiceReloadAndWatchTheNewDirectories) {
+    // The wizard as installed: the real schema and the real sc beside it.
+    startedAs installed(QV_BIN_DIR "/qv_configuration_wizard");
+    root.write("recordings/old/.keep");
+    root.write("recordings/station/ch1/.keep");
+    root.write("recordings/station/ch2/.keep");
+    root.write("etc/logger.ini",
+               "[storage paths]\nLocalPath=" + root / "recordings/station" + "\n");
+    root.write("etc/Quorvel/qv.xml",
+               "<qv-config><monitor dir='" + root / "recordings/old" +
+                   "' enable_monitoring='true' check_silence='true'/></qv-config>");
+    auto service = startService();
+    ASSERT_TRUE(waitUntilRunning()) << service->errors();
+
+    smtpTestServer mailServer;
+    wizardDriver w;
+    w.goToSaver(std::string(smtpTestServer::host()) + ":" + std::to_string(mailServer.port()));
+    wxTEST_DIALOG(w.testEmail(),
+                  expectBox("Test passed", "The mail sending system indicates the message has "
+                                           "been sent. Please check your inbox and press Next if "
+                                           "you see the test email, otherwise press Back twice "
+                                           "to change your settings."));
+    w.next();
+    ASSERT_EQ(w.current(), w.last());
+
+    // sc runs on its own; its end is noticed only while events are pumped.
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return hasEvent(reloading); })) << service->errors();
+    EXPECT_TRUE(noticesAudioIn(root / "recordings/station/ch1"));
+    EXPECT_TRUE(noticesAudioIn(root / "recordings/station/ch2"));
+    EXPECT_TRUE(reportsState(serviceState::running));
+
+    w.next();
+    EXPECT_TRUE(w.ended());
+    kill(service->id(), SIGTERM);
+    EXPECT_EQ(service->exitCode(), 0);
+}

@@ -1,0 +1,300 @@
+// The saver page: the test e-mail against the real SMTP test server, the question before an
+// untested commit, the file the commit writes, and the commits that must not claim success.
+
+#include "platform/moduleFileName.h"
+#include "support/hexText.h"
+#include "support/passwordCipher.h"
+#include "support/passwordTransform.h"
+#include "tests/fixtures/childProcess.h"
+#include "tests/fixtures/parsedMessage.h"
+#include "tests/fixtures/saveFaults.h"
+#include "tests/fixtures/smtpTestServer.h"
+#include "tests/fixtures/testMailers.h"
+#include "wizardTesting.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/xml/xml.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wxString passedText =
+    "The mail sending system indicates the message has been sent. Please check your inbox and "
+    "press Next if you see the test email, otherwise press Back twice to change your settings.";
+
+// The question before a commit without a passed test, answered Yes or No.
+expectBox question(int answer) {
+    return expectBox("Test not passed", "OK to continue without passing the email test?", wxYES_NO,
+                     answer);
+}
+
+class saverPageTest : public testing::Test {
+protected:
+    void open() { w = std::make_unique<wizardDriver>(); }
+
+    std::string serverOf(const smtpTestServer& server) {
+        return std::string(smtpTestServer::host()) + ":" + std::to_string(server.port());
+    }
+
+    bool noticeShown() {
+        wxStaticText* notice = w->saver().failureNotice;
+        return notice->IsShown() && w->saver().GetSizer()->IsShown(notice);
+    }
+
+    void commit() { wxTEST_DIALOG(w->next(), question(wxID_YES)); }
+
+    std::string configuration() { return scratchRoot::readAll(configurationFile(root)); }
+
+    scratchRoot root;
+    programFolder program;
+    std::unique_ptr<wizardDriver> w;
+};
+
+std::string withoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+} // namespace
+
+TEST_F(saverPageTest, aPassedTestSendsTheTestEmailAndSaysSo) {
+    smtpTestServer server;
+    open();
+    w->goToSaver(serverOf(server));
+    EXPECT_FALSE(w->saver().testPassed);
+    EXPECT_FALSE(noticeShown());
+    wxTEST_DIALOG(w->testEmail(), expectBox("Test passed", passedText));
+    EXPECT_TRUE(w->saver().testPassed);
+    EXPECT_FALSE(noticeShown());
+
+    ASSERT_EQ(server.messages().size(), 1u) << "one attempt, one message";
+    receivedMessage sent = server.messages().front();
+    EXPECT_EQ(sent.mailFrom, "qv@example.org");
+    EXPECT_EQ(sent.recipients, (std::vector<std::string>{"ops@example.org"}));
+    parsedMessage message(sent.content);
+    EXPECT_EQ(message.root().header().subject(), "Test email");
+    ASSERT_EQ(partsOf(message.root()).size(), 1u) << structure(message.root());
+    EXPECT_EQ(withoutCarriageReturns(bodyText(*partsOf(message.root()).front())),
+              "If you see this email, then the Quorvex email setup is correct.\n\n"
+              "If you see this email by mistake, try contacting the sender.\n\n"
+              "This is an automatically generated message.");
+}
+
+// A failed test shows the transfer's own text in one "Mail error" box (one attempt), then the
+// notice; a later test that passes hides it again, and one that fails shows it again.
+TEST_F(saverPageTest, theFailureNoticeFollowsTheLastTest) {
+    smtpTestServerOptions options;
+    options.refuseConnections = 1;
+    auto server = std::make_unique<smtpTestServer>(options);
+    std::string url = urlOf(*server);
+    open();
+    w->goToSaver(serverOf(*server));
+
+    wxTEST_DIALOG(w->testEmail(),
+                  expectBox("Mail error", transferFailure(url, CURLE_WEIRD_SERVER_REPLY)));
+    EXPECT_FALSE(w->saver().testPassed);
+    EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(server->count("refuse"), 1);
+
+    wxTEST_DIALOG(w->testEmail(), expectBox("Test passed", passedText));
+    EXPECT_TRUE(w->saver().testPassed);
+    EXPECT_FALSE(noticeShown());
+
+    server->stop();
+    wxTEST_DIALOG(w->testEmail(),
+                  expectBox("Mail error", transferFailure(url, CURLE_COULDNT_CONNECT)));
+    EXPECT_FALSE(w->saver().testPassed);
+    EXPECT_TRUE(noticeShown());
+    wxTEST_DIALOG(w->next(), question(wxID_NO));
+    EXPECT_EQ(w->current(), &w->saver());
+}
+
+// Without a passed test the commit asks first: No writes nothing and stays, Yes commits and
+// starts the reload with the program's environment.
+TEST_F(saverPageTest, anUntestedCommitAsksFirst) {
+    open();
+    w->goToSaver();
+    wxTEST_DIALOG(w->next(), question(wxID_NO));
+    EXPECT_EQ(w->current(), &w->saver());
+    EXPECT_FALSE(exists(configurationFile(root)));
+    EXPECT_TRUE(program.scCalls().empty());
+
+    commit();
+    EXPECT_EQ(w->current(), w->last());
+    EXPECT_TRUE(exists(configurationFile(root)));
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return !program.scCalls().empty(); }));
+    EXPECT_EQ(program.scCalls(),
+              (std::vector<std::string>{"control Quorvel paramchange|" + root.path()}));
+}
+
+TEST_F(saverPageTest, aPassedTestStillCountsAfterTheSettingsChanged) {
+    smtpTestServer server;
+    open();
+    w->goToSaver(serverOf(server));
+    wxTEST_DIALOG(w->testEmail(), expectBox("Test passed", passedText));
+    w->back();
+    w->back();
+    w->mail().serverText->SetValue("other.example.org");
+    w->next();
+    w->next();
+    w->next(); // no question
+    EXPECT_EQ(w->current(), w->last());
+}
+
+// A filled-in wizard writes this file: the root's mail attributes, then one monitor per ticked
+// row, indent 2, the password enciphered by the schema's onstore actions. An older file with
+// settings the wizard does not know is replaced whole, and keeps its mode.
+TEST_F(saverPageTest, theCommitWritesTheWholeConfiguration) {
+    scratchFolder recordings;
+    recordings.makeDirectories("ch1");
+    recordings.makeDirectories("ch2");
+    root.write("etc/logger.ini", "[storage paths]\nLocalPath=" + recordings.path() + "\n");
+    root.write("etc/Quorvel/qv.xml",
+               "<qv-config sysid='old'><monitor dir='/old'><day days='1'/></monitor></qv-config>");
+    ::chmod(configurationFile(root).c_str(), 0640);
+    open();
+    w->next();
+    w->fillMail("mail.example.org:+0587", "a@example.org;b@example.org");
+    w->mail().usernameText->SetValue("recorder");
+    w->mail().passwordText->SetValue("s3cret \"&<pass>");
+    w->next();
+    std::vector<channelRow> rows(w->dirs().channels.begin(), w->dirs().channels.end());
+    ASSERT_EQ(rows.size(), 3u);
+    rows[1].check->SetValue(false);
+    rows[2].minutes->SetValue("15");
+    w->next();
+    commit();
+    ASSERT_EQ(w->current(), w->last());
+
+    const std::string r = recordings.path();
+    const std::string name = r.substr(r.rfind('/') + 1);
+    // The password under the built-in key, which this test program uses.
+    const std::string enciphered = "D72780476CC17981B00F3473A0526F46";
+    EXPECT_EQ(configuration(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<qv-config sysid=\"studio\" server=\"mail.example.org\" port=\"587\" "
+              "username=\"recorder\" password=\"" +
+                  enciphered +
+                  "\" sender=\"qv@example.org\" recipient=\"a@example.org;b@example.org\">\n" +
+                  monitorLine(name, r, "60") + monitorLine("ch2", r + "/ch2", "15") +
+                  "</qv-config>\n");
+    EXPECT_EQ(passwordTransform({"decrypt-password", enciphered}), "s3cret \"&<pass>");
+    struct stat info;
+    ASSERT_EQ(::stat(configurationFile(root).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(saverPageTest, aNewConfigurationIsReadableByItsOwnerOnly) {
+    open();
+    w->goToSaver();
+    commit();
+    struct stat info;
+    ASSERT_EQ(::stat(configurationFile(root).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "it holds the enciphered password";
+}
+
+// A commit that cannot write qv.xml says why in an "Error" box and keeps the wizard on the saver
+// page: nothing is claimed, nothing reloaded, and an older file stays as it was.
+TEST_F(saverPageTest, aCommitThatCannotSaveSaysWhyAndStays) {
+    for (const saveFault& fault : saveFaults()) {
+        SCOPED_TRACE(fault.name);
+        scratchRoot caseRoot;
+        std::shared_ptr<void> keptUp = fault.arrange(caseRoot.path());
+        if (!keptUp) {
+            std::cout << "[  NOTE    ] " << fault.name << ": not tried, a small disk needs root\n";
+            continue;
+        }
+        bool hadOldFile = exists(configurationFile(caseRoot));
+        wizardDriver wizard;
+        wizard.goToSaver();
+        wxTEST_DIALOG(wizard.next(), question(wxID_YES),
+                      expectBox("Error", "The configuration could not be saved to " +
+                                             configurationFile(caseRoot) + ": " +
+                                             fault.reasonBelow(caseRoot.path()) + "."));
+        EXPECT_EQ(wizard.current(), &wizard.saver());
+        if (hadOldFile) {
+            EXPECT_EQ(scratchRoot::readAll(configurationFile(caseRoot)), "old");
+        }
+        EXPECT_TRUE(program.scCalls().empty());
+    }
+}
+
+// Without the schema's onstore actions the password would be stored in plain text: the commit
+// says so and saves nothing.
+TEST_F(saverPageTest, withoutAReadableSchemaNothingIsSaved) {
+    struct schemaCase {
+        programFolder::schemaFile schema;
+        const char* problem;
+    };
+    const schemaCase cases[] = {{programFolder::schemaMissing, "is missing."},
+                                {programFolder::schemaDamaged, "cannot be read."}};
+    for (const schemaCase& c : cases) {
+        SCOPED_TRACE(c.problem);
+        programFolder elsewhere(c.schema);
+        std::string schemaPath = elsewhere.path() + "/qv-service-config-schema.xml";
+        open();
+        w->goToSaver();
+        w->mail().passwordText->SetValue("s3cret");
+        wxTEST_DIALOG(w->next(), question(wxID_YES),
+                      expectBox("Error", "The schema file " + schemaPath + " " + c.problem +
+                                             "\nWithout it the password would be stored in "
+                                             "plain text, so the configuration was not saved."));
+        EXPECT_EQ(w->current(), &w->saver());
+        EXPECT_FALSE(exists(configurationFile(root)));
+        EXPECT_TRUE(elsewhere.scCalls().empty());
+    }
+}
+
+namespace {
+
+// The child's half of the key-file test below: this test exists only in the copy of this program
+// that the test starts, with QV_ROOT set before the program starts and so before it takes its
+// cipher key.
+const char* const keyFileChild = "QV_WIZARD_KEY_FILE_CHILD";
+
+class commitWithFolderKey : public testing::Test {
+    void TestBody() override {
+        programFolder program;
+        wizardDriver w;
+        w.goToSaver();
+        w.mail().passwordText->SetValue("s3cret");
+        wxTEST_DIALOG(w.next(), question(wxID_YES));
+        EXPECT_EQ(w.current(), w.last());
+    }
+};
+
+const bool childRegistered =
+    std::getenv(keyFileChild) != nullptr &&
+    (testing::RegisterTest("keyFileChild", "commit", nullptr, nullptr, __FILE__, __LINE__,
+                           []() -> testing::Test* { return new commitWithFolderKey; }),
+     true);
+
+} // namespace
+
+// With a password.key in the configuration folder the password is enciphered under that key, so
+// that the service, which reads the same file, deciphers it.
+TEST_F(saverPageTest, thePasswordIsEncipheredWithTheKeyFileOfTheConfigurationFolder) {
+    const std::string keyText = "00112233445566778899AABBCCDDEEFF";
+    root.write("etc/Quorvel/password.key", keyText + "\n");
+    char self[4096];
+    moduleFileName(self, sizeof self);
+    childProcess child({self, "--gtest_filter=keyFileChild.commit"}, root.path(),
+                       {std::string(keyFileChild) + "=1", "QV_ROOT=" + root.path()});
+    ASSERT_EQ(child.exitCode(), 0) << child.output() << child.errors();
+
+    wxXmlDocument written(configurationFile(root));
+    ASSERT_TRUE(written.IsOk());
+    std::string stored = written.GetRoot()->GetAttribute("password").utf8_string();
+    unsigned char key[16];
+    std::string bytes = hexDecode(keyText);
+    std::copy(bytes.begin(), bytes.end(), key);
+    EXPECT_EQ(passwordCipher(key).decrypt(hexDecode(stored)), "s3cret");
+    EXPECT_NE(passwordTransform({"decrypt-password", stored}), "s3cret")
+        << "not under the built-in key";
+}

@@ -1,0 +1,162 @@
+// Every page of the wizard as the user sees it at the default font: nothing clipped, nothing on
+// top of something else, the picture beside each page; the boxes really open. The pictures are
+// written as PNG files, into QV_SCREENSHOT_DIR when it is set (scripts/wizard_screenshots.sh), else
+// into a scratch folder.
+
+#include "tests/fixtures/smtpTestServer.h"
+#include "wizardTesting.h"
+
+#include <wx/image.h>
+#include <wx/scrolwin.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+namespace {
+
+std::string describe(wxWindow* window) {
+    wxString label = window->GetLabel();
+    return std::string(typeid(*window).name()) + " \"" + label.utf8_string() + "\"";
+}
+
+// What is wrong with the layout below a window: a text, check box or button smaller than its
+// text needs, a control reaching out of its parent, two controls on top of each other.
+void findLayoutProblems(wxWindow* parent, std::vector<std::string>& problems) {
+    wxSize room = parent->GetClientSize();
+    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(parent)) {
+        room = scrolled->GetVirtualSize();
+    }
+    std::vector<wxWindow*> shown;
+    for (wxWindow* child : parent->GetChildren()) {
+        if (child->IsShown() && !child->IsTopLevel()) {
+            shown.push_back(child);
+        }
+    }
+    for (wxWindow* child : shown) {
+        wxRect area = child->GetRect();
+        bool holdsText = dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child) ||
+                         dynamic_cast<wxButton*>(child);
+        wxSize needed = child->GetBestSize();
+        if (holdsText && (area.width < needed.x || area.height < needed.y)) {
+            problems.push_back("clipped: " + describe(child));
+        }
+        // A field the user cannot type in must show its whole text.
+        auto* field = dynamic_cast<wxTextCtrl*>(child);
+        if (field && !field->IsEditable() &&
+            field->GetTextExtent(field->GetValue()).x > field->GetClientSize().x) {
+            problems.push_back("text cut off: " + field->GetValue().utf8_string());
+        }
+        if (!wxRect(room).Contains(area)) {
+            problems.push_back("outside its parent: " + describe(child));
+        }
+        for (wxWindow* other : shown) {
+            if (other < child && other->GetRect().Intersects(area)) {
+                problems.push_back("overlapping: " + describe(child) + " and " + describe(other));
+            }
+        }
+        findLayoutProblems(child, problems);
+    }
+}
+
+class wizardScreens : public testing::Test {
+protected:
+    wizardScreens() {
+        const char* kept = std::getenv("QV_SCREENSHOT_DIR");
+        folder = kept && *kept ? kept : scratch.path();
+    }
+
+    // Checks the page on show and the picture beside it, then photographs the wizard.
+    void shoot(wizardDriver& w, const std::string& name) {
+        SCOPED_TRACE(name);
+        wxWizard* wizard = w.wizard();
+        guiTest::pumpUntil([&] { return wizard->IsShownOnScreen(); });
+        std::vector<std::string> problems;
+        findLayoutProblems(wizard, problems);
+        EXPECT_EQ(problems, std::vector<std::string>());
+
+        wxStaticBitmap* picture = nullptr;
+        for (wxWindow* child : wizard->GetChildren()) {
+            picture = picture ? picture : dynamic_cast<wxStaticBitmap*>(child);
+        }
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(164, 313));
+        EXPECT_LE(picture->GetRect().GetRight(), w.current()->GetRect().GetLeft())
+            << "the picture stands beside the page";
+
+        std::string png = folder + "/" + name + ".png";
+        ASSERT_TRUE(guiTest::saveScreenshot(*wizard, png));
+        EXPECT_EQ(wxImage(png, wxBITMAP_TYPE_PNG).GetSize(), wizard->GetSize());
+    }
+
+    // Lets the next message box really open, photographs it over the wizard, and confirms it.
+    void shootNextBox(wizardDriver& w, const std::string& name, const wxString& message) {
+        guiTest::driveNextModal<wxMessageDialog>([this, &w, name, message](wxMessageDialog& box) {
+            EXPECT_EQ(box.GetMessage(), message);
+            guiTest::pumpEvents();
+            EXPECT_TRUE(guiTest::saveScreenshot(*w.wizard(), folder + "/" + name + ".png"));
+            guiTest::answerMessageBox(box, wxID_OK);
+        });
+    }
+
+    scratchRoot root;
+    programFolder program;
+    scratchFolder scratch;
+    std::string folder;
+};
+
+} // namespace
+
+TEST_F(wizardScreens, everyPageShowsWholeBesideThePicture) {
+    for (const char* channel : {"studio-1", "studio-2", "news desk", "20240101-archive"}) {
+        root.makeDirectories(std::string("recordings/station/") + channel);
+    }
+    root.write("etc/logger.ini",
+               "[storage paths]\nLocalPath=" + root / "recordings/station" + "\n");
+    smtpTestServerOptions refusing;
+    refusing.refuseConnections = 1;
+    smtpTestServer server(refusing);
+
+    wizardDriver w;
+    shoot(w, "1-greeting");
+    w.next();
+    w.fillMail("mail.example.org:65535", "ops@example.org;desk@example.org");
+    w.mail().usernameText->SetValue("recorder");
+    w.mail().passwordText->SetValue("s3cret");
+    shoot(w, "2-mail-settings");
+    shootNextBox(w, "3-mail-settings-error", "The port 65535 is invalid.");
+    w.next();
+    ASSERT_EQ(w.current(), &w.mail());
+
+    w.mail().usernameText->SetValue("");
+    w.mail().serverText->SetValue(std::string(smtpTestServer::host()) + ":" +
+                                  std::to_string(server.port()));
+    w.next();
+    shoot(w, "4-directories");
+    w.next();
+    shoot(w, "5-saver");
+    shootNextBox(w, "6-saver-mail-error",
+                 "SMTP (smtp://127.0.0.1:" + std::to_string(server.port()) +
+                     ") failed: Weird server reply\n");
+    w.testEmail();
+    ASSERT_TRUE(w.saver().failureNotice->IsShown());
+    shoot(w, "7-saver-failure-notice");
+    wxTEST_DIALOG(w.next(),
+                  expectBox("Test not passed", "OK to continue without passing the email test?",
+                            wxYES_NO, wxID_YES));
+    shoot(w, "8-final");
+}
+
+// A station of many channels: the rows scroll inside the page, which keeps its size.
+TEST_F(wizardScreens, manyChannelsScrollInsideThePage) {
+    for (int i = 1; i <= 40; ++i) {
+        root.makeDirectories("recordings/station/channel-" + std::to_string(100 + i));
+    }
+    root.write("etc/logger.ini",
+               "[storage paths]\nLocalPath=" + root / "recordings/station" + "\n");
+    wizardDriver w;
+    w.next();
+    w.fillMail("mail.example.org");
+    w.next();
+    ASSERT_EQ(w.dirs().channels.size(), 41u);
+    shoot(w, "9-directories-many-channels");
+    EXPECT_LE(w.wizard()->GetSize().GetHeight(), 600);
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+// What the wizard's tests share: a program folder of their own, a wizard opened as the program
+// opens it, and its buttons pressed as a user presses them.
+
+#include "tests/fixtures/guiTesting.h"
+#include "tests/fixtures/messageBoxExpectation.h"
+#include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/scratchRoot.h"
+#include "wizard/directoriesPage.h"
+#include "wizard/mailConfigPage.h"
+#include "wizard/qvConfigWizard.h"
+#include "wizard/saverPage.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+// The application believes it was started as `path` (its argv[0]) for the life of the object, so
+// that the wizard finds its schema file and its sc there.
+class startedAs {
+public:
+    explicit startedAs(const std::string& path) : saved(wxTheApp->argv.GetArguments()) {
+        wxArrayString arguments = saved;
+        arguments[0] = wxString::FromUTF8(path);
+        use(arguments);
+    }
+    ~startedAs() { use(saved); }
+    startedAs(const startedAs&) = delete;
+    startedAs& operator=(const startedAs&) = delete;
+
+private:
+    static void use(const wxArrayString& arguments) {
+        std::vector<std::wstring> texts;
+        for (const wxString& argument : arguments) {
+            texts.push_back(argument.ToStdWstring());
+        }
+        std::vector<wchar_t*> pointers;
+        for (std::wstring& text : texts) {
+            pointers.push_back(&text[0]);
+        }
+        wxTheApp->argc = static_cast<int>(pointers.size());
+        wxTheApp->argv.Init(wxTheApp->argc, pointers.data());
+    }
+
+    wxArrayString saved;
+};
+
+// A folder standing in for build/bin: the wizard started from it finds what the test put there.
+// Its sc only records each call, one line "ARGUMENTS|QV_ROOT" in sc.log.
+class programFolder {
+public:
+    enum schemaFile { schemaInstalled, schemaMissing, schemaDamaged };
+
+    explicit programFolder(schemaFile schema = schemaInstalled) : started(folder / "wizard") {
+        if (schema == schemaInstalled) {
+            folder.write(schemaName, scratchRoot::readAll(QV_BIN_DIR "/" + schemaName));
+        } else if (schema == schemaDamaged) {
+            folder.write(schemaName, "<schema root-set=\"root\"><node name=\"qv-config\">");
+        }
+        folder.write("sc", "#!/bin/sh\necho \"$*|$QV_ROOT\" >> \"$(dirname \"$0\")/sc.log\"\n");
+        ::chmod((folder / "sc").c_str(), 0755);
+        // Readable by others, for tests that act as an unprivileged user.
+        ::chmod(folder.path().c_str(), 0755);
+    }
+
+    // The folder itself and the program's path in it.
+    const std::string& path() const { return folder.path(); }
+    std::string programPath() const { return folder / "wizard"; }
+
+    std::vector<std::string> scCalls() const {
+        std::vector<std::string> lines;
+        std::ifstream log(folder / "sc.log");
+        for (std::string line; std::getline(log, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    const std::string schemaName = "qv-service-config-schema.xml";
+    scratchFolder folder;
+    startedAs started;
+};
+
+// A wizard opened as the program opens it (modeless, on its first page), with its buttons.
+class wizardDriver {
+public:
+    wizardDriver() : window(new qvConfigWizard) {
+        window->ShowPage(window->getFirstPage(), true);
+        window->Show();
+        guiTest::pumpEvents();
+    }
+    ~wizardDriver() {
+        if (window) {
+            window->Destroy();
+            guiTest::pumpEvents();
+        }
+    }
+    wizardDriver(const wizardDriver&) = delete;
+    wizardDriver& operator=(const wizardDriver&) = delete;
+
+    // Null once the wizard has destroyed itself.
+    qvConfigWizard* wizard() const { return window.get(); }
+    bool ended() {
+        guiTest::pumpEvents();
+        return !window;
+    }
+
+    wxWizardPage* greeting() const { return window->getFirstPage(); }
+    mailConfigPage& mail() const { return page<mailConfigPage>(1); }
+    directoriesPage& dirs() const { return page<directoriesPage>(2); }
+    saverPage& saver() const { return page<saverPage>(3); }
+    wxWizardPage* last() const { return saver().GetNext(); }
+    wxWizardPage* current() const { return window->GetCurrentPage(); }
+
+    // The wizard's own buttons: wxID_FORWARD (Next, or Finish), wxID_BACKWARD, wxID_CANCEL.
+    wxButton* button(int id) const { return dynamic_cast<wxButton*>(window->FindWindow(id)); }
+    void press(int id) { click(button(id)); }
+    void next() { press(wxID_FORWARD); }
+    void back() { press(wxID_BACKWARD); }
+    void cancel() { press(wxID_CANCEL); }
+    // What the window manager does when the user clicks the window's close box.
+    void closeBox() {
+        window->Close();
+        guiTest::pumpEvents();
+    }
+    void testEmail() { click(dynamic_cast<wxButton*>(saver().FindWindow(1))); }
+
+    // Mail settings that pass the page's checks.
+    void fillMail(const std::string& server, const std::string& recipient = "ops@example.org") {
+        mailConfigPage& page = mail();
+        page.sysidText->SetValue("studio");
+        page.recipientText->SetValue(recipient);
+        page.senderText->SetValue("qv@example.org");
+        page.serverText->SetValue(server);
+    }
+
+    // From the greeting to the saver page with the mail settings given and the rows as they are.
+    void goToSaver(const std::string& server = "mail.example.org") {
+        next();
+        fillMail(server);
+        next();
+        next();
+        EXPECT_EQ(current(), &saver());
+    }
+
+private:
+    template <class T> T& page(int steps) const {
+        wxWizardPage* found = window->getFirstPage();
+        for (int i = 0; i < steps; ++i) {
+            found = found->GetNext();
+        }
+        return *dynamic_cast<T*>(found);
+    }
+
+    static void click(wxButton* button) {
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+        guiTest::pumpEvents();
+    }
+
+    wxWeakRef<qvConfigWizard> window;
+};
+
+// Where the wizard writes: $QV_ROOT/etc/Quorvel/qv.xml.
+inline std::string configurationFile(const scratchRoot& root) {
+    return root.path() + "/etc/Quorvel/qv.xml";
+}
+
+inline bool exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// One monitor element as the wizard writes it, a line of qv.xml.
+inline std::string monitorLine(const std::string& name, const std::string& dir,
+                               const std::string& minutes) {
+    return "  <monitor name=\"" + name + "\" dir=\"" + dir +
+           "\" enable_monitoring=\"true\" check_writable=\"true\" check_silence=\"true\" "
+           "silence_interval=\"" +
+           minutes + "\" error_log=\"true\" log_periodically=\"false\" log_period=\"" + minutes +
+           "\" error_email=\"true\" email_periodically=\"false\" email_period=\"" + minutes +
+           "\" ok_reports=\"true\"/>\n";
+}

@@ -1,0 +1,163 @@
+#include "xmlconfig/xmlFileSave.h"
+
+#include "tests/fixtures/saveFaults.h"
+#include "tests/fixtures/scopedUmask.h"
+#include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/scratchRoot.h"
+#include "xmlText.h"
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string smallText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<qv-config sysid=\"studio\">\n"
+                              "  <monitor dir=\"/rec\">\n"
+                              "    <time from=\"8\"/>\n"
+                              "  </monitor>\n"
+                              "</qv-config>\n";
+
+std::string read(const std::string& path) {
+    return scratchRoot::readAll(path);
+}
+
+wxXmlDocument parsed(const std::string& text) {
+    wxXmlDocument document;
+    parseXml(document, text);
+    return document;
+}
+
+// A document whose text is large enough that writing it takes many system calls.
+std::string largeText(char filler) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qv-config>\n";
+    for (int i = 0; i < 2000; ++i) {
+        text += "  <monitor dir=\"" + std::string(40, filler) + "\"/>\n";
+    }
+    return text + "</qv-config>\n";
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Names in the folder other than the saved file: a temporary file must never stay behind.
+std::vector<std::string> leftovers(const std::string& folder, const std::string& saved) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name != saved && name != "filler") {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(xmlFileSave, aNewFileIsWrittenWithIndentTwoIntoNewFoldersForItsOwnerOnly) {
+    scratchFolder folder;
+    std::string path = folder / "etc/Quorvel/qv.xml";
+    fileSaveResult result;
+    {
+        scopedUmask open(0);
+        result = saveXmlFile(parsed(smallText), path);
+    }
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read(path), smallText);
+    EXPECT_EQ(modeOf(path), 0600u) << "a configuration holds a password";
+    EXPECT_TRUE(leftovers(folder / "etc/Quorvel", "qv.xml").empty());
+}
+
+TEST(xmlFileSave, aReplacedFileKeepsItsModeAndOwner) {
+    scratchFolder folder;
+    std::string path = folder / "qv.xml";
+    folder.write("qv.xml", "old");
+    ::chmod(path.c_str(), 0640);
+    bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    fileSaveResult result = saveXmlFile(parsed(smallText), path);
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read(path), smallText);
+    EXPECT_EQ(modeOf(path), 0640u);
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    if (asRoot) {
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
+    } else {
+        EXPECT_EQ(info.st_uid, ::geteuid()) << "only root may give a file away";
+    }
+    EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+}
+
+// A link planted at the path lends the new file neither its target's mode nor its owner, and
+// its target stays as it was.
+TEST(xmlFileSave, aLinkAtThePathIsReplacedNotFollowed) {
+    scratchFolder folder;
+    folder.write("victim", "victim");
+    ::chmod((folder / "victim").c_str(), 0644);
+    fs::create_symlink(folder / "victim", folder / "qv.xml");
+    fileSaveResult result = saveXmlFile(parsed(smallText), folder / "qv.xml");
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read(folder / "victim"), "victim");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "qv.xml")));
+    EXPECT_EQ(modeOf(folder / "qv.xml"), 0600u);
+}
+
+// Each failure names its cause and leaves the old file as it was, with no temporary file behind.
+TEST(xmlFileSave, aFailedSaveSaysWhyAndLeavesTheOldFile) {
+    for (const saveFault& fault : saveFaults()) {
+        SCOPED_TRACE(fault.name);
+        scratchFolder folder;
+        std::string path = folder / "etc/Quorvel/qv.xml";
+        std::shared_ptr<void> keptUp = fault.arrange(folder.path());
+        if (!keptUp) {
+            std::cout << "[  NOTE    ] " << fault.name << ": not tried, a small disk needs root\n";
+            continue;
+        }
+        bool hadOldFile = fs::exists(path);
+        fileSaveResult result = saveXmlFile(parsed(smallText), path);
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.reason, fault.reasonBelow(folder.path()));
+        if (hadOldFile) {
+            EXPECT_EQ(read(path), "old");
+            EXPECT_TRUE(leftovers(folder / "etc/Quorvel", "qv.xml").empty());
+        }
+    }
+}
+
+// A reader that opens the file while it is being saved again and again sees one whole version or
+// the other, never a mixture or a shortened file.
+TEST(xmlFileSave, aReaderNeverSeesHalfAFile) {
+    scratchFolder folder;
+    std::string path = folder / "qv.xml";
+    const std::string versions[] = {largeText('a'), largeText('b')};
+    const wxXmlDocument documents[] = {parsed(versions[0]), parsed(versions[1])};
+    ASSERT_TRUE(saveXmlFile(documents[0], path).saved);
+    std::atomic<bool> saving(true);
+    std::atomic<int> reads(0), torn(0);
+    std::thread reader([&] {
+        while (saving) {
+            std::string seen = read(path);
+            ++reads;
+            torn += seen != versions[0] && seen != versions[1];
+        }
+    });
+    for (int i = 1; i <= 60 || reads < 20; ++i) {
+        ASSERT_TRUE(saveXmlFile(documents[i % 2], path).saved);
+    }
+    saving = false;
+    reader.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+}

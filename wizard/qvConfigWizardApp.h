@@ -1,0 +1,22 @@
+#pragma once
+
+#include "wizard/startup/qvGuiApp.h"
+
+class wxWizardEvent;
+
+// The wizard program's application object: it opens the wizard, modeless, and runs each page's
+// action on a forward move away from it.
+class qvConfigWizardApp : public qvGuiApp {
+public:
+    // Opens the wizard on its first page. Arguments are not parsed: all of them are ignored.
+    bool OnInit() override;
+
+    // The wizard's page-changing event reaches the application: a forward move away from an
+    // actionPage happens only when its action agrees. Backward moves are never checked.
+    void onPageChanging(wxWizardEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+wxDECLARE_APP(qvConfigWizardApp);

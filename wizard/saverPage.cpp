@@ -1,0 +1,129 @@
+#include "wizard/saverPage.h"
+
+#include "mail/mailerCURLWrapper.h"
+#include "service/configdir/configurationDirectory.h"
+#include "support/passwordTransform.h"
+#include "wizard/directoriesPage.h"
+#include "wizard/mailConfigPage.h"
+#include "wizard/pageLayout.h"
+#include "wizard/qvConfigWizardApp.h"
+#include "wizard/startup/serviceReload.h"
+#include "wizard/startup/testEmail.h"
+#include "xmlconfig/xmlConfiguration.h"
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlFileSave.h"
+
+#include <memory>
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+
+const int testEmailButtonId = 1;
+
+void showError(const wxString& message) {
+    wxMessageBox(message, "Error", wxOK | wxCENTRE, nullptr);
+}
+
+// Loads the schema; without one the onstore pass would leave the password in plain text. On
+// failure the user has been told why.
+bool loadSchema(wxXmlDocument& schema, const wxString& path) {
+    wxString problem;
+    if (!wxFileName::FileExists(path)) {
+        problem = "The schema file " + path + " is missing.";
+    } else {
+        // The box below says what went wrong; the toolkit need not say it too.
+        wxLogNull quiet;
+        if (!schema.Load(path, wxLocale::GetSystemEncodingName()) || !schema.GetRoot()) {
+            problem = "The schema file " + path + " cannot be read.";
+        }
+    }
+    if (problem.empty()) {
+        return true;
+    }
+    showError(problem +
+              "\nWithout it the password would be stored in plain text, so the configuration "
+              "was not saved.");
+    return false;
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(saverPage, wxWizardPageSimple)
+    EVT_BUTTON(testEmailButtonId, saverPage::onTestEmail) wxEND_EVENT_TABLE()
+
+        saverPage::saverPage(wxWizard* parent, mailConfigPage* mailSettings,
+                             directoriesPage* directories)
+    : wxWizardPageSimple(parent, nullptr, nullptr, wizardBitmap()), mailPage(mailSettings),
+      dirsPage(directories), testPassed(false) {
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    addPageText(this, box, "You have configured OVN Quorvel.");
+    addPageText(this, box,
+                "Please press Next to commit the configuration, or press Back to review it.");
+    addPageText(this, box,
+                "You may send a test email using the provided configuration\nusing the `Test "
+                "email' button:");
+    box->Add(new wxButton(this, testEmailButtonId, "Test email", wxDefaultPosition, wxDefaultSize,
+                          0, wxDefaultValidator, "button"),
+             0, wxALL, 5);
+    failureNotice = addPageText(this, box,
+                                "Test email send failed. Press Back twice to change email\n"
+                                "configuraion, or proceed at your own risk.");
+    box->Hide(failureNotice);
+    SetSizerAndFit(box);
+}
+
+void saverPage::onTestEmail(wxCommandEvent&) {
+    auto testMailer = std::make_unique<mailerCURLWrapper>();
+    testMailer->setAttempts(1);
+    mailPage->configureMailer(testMailer.get());
+    testMailer->setMessage(testEmailSubject, testEmailBody);
+    if (testMailer->send()) {
+        GetSizer()->Hide(failureNotice);
+        testPassed = true;
+        wxMessageBox("The mail sending system indicates the message has been sent. Please check "
+                     "your inbox and press Next if you see the test email, otherwise press Back "
+                     "twice to change your settings.",
+                     "Test passed", wxOK | wxCENTRE, nullptr);
+    } else {
+        GetSizer()->Show(failureNotice);
+        testPassed = false;
+    }
+    Layout();
+}
+
+bool saverPage::action() {
+    if (!testPassed &&
+        wxMessageBox("OK to continue without passing the email test?", "Test not passed",
+                     wxYES_NO | wxICON_QUESTION, nullptr) != wxYES) {
+        return false;
+    }
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "qv-config");
+    mailPage->writeConfiguration(root);
+    dirsPage->writeConfiguration(root);
+
+    xmlConfiguration configuration;
+    configuration.config.SetRoot(root);
+    configuration.transform = passwordTransformer;
+    wxString programDirectory = wxGetApp().getProgramDirectory();
+    if (!loadSchema(configuration.schema,
+                    fileInDirectory(programDirectory, "qv-service-config-schema.xml"))) {
+        return false;
+    }
+    configuration.applyOnStore();
+
+    std::string path = toNarrow(getConfigurationDirectory()) + "/qv.xml";
+    fileSaveResult saved = saveXmlFile(configuration.config, path);
+    if (!saved.saved) {
+        showError(
+            toWide("The configuration could not be saved to " + path + ": " + saved.reason + "."));
+        return false;
+    }
+    startServiceReload(programDirectory);
+    return true;
+}

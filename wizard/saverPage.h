@@ -1,0 +1,33 @@
+#pragma once
+
+#include "wizard/actionPage.h"
+
+#include <wx/wizard.h>
+
+class directoriesPage;
+class mailConfigPage;
+class wxStaticText;
+
+// Where the settings take effect: a test e-mail on request, and on Next the commit, which writes
+// a new qv.xml from the two pages before it and tells the running service to reload.
+class saverPage : public wxWizardPageSimple, public actionPage {
+public:
+    saverPage(wxWizard* parent, mailConfigPage* mailSettings, directoriesPage* directories);
+
+    // Sends the test e-mail with one attempt; a failure has shown its "Mail error" box and then
+    // shows the failure notice on the page.
+    void onTestEmail(wxCommandEvent& event);
+
+    // The commit. Without a passed test the user is asked first. Nothing is written, and the
+    // wizard stays here, when the schema file cannot be read (the password would be stored in
+    // plain text) or the file cannot be saved; an "Error" box says why.
+    bool action() override;
+
+    mailConfigPage* mailPage;
+    directoriesPage* dirsPage;
+    wxStaticText* failureNotice;
+    bool testPassed;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};

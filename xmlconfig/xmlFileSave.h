@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+class wxXmlDocument;
+
+// What became of a save: done, or the reason why not, as a phrase that completes "could not be
+// saved: ...". When it failed, the file at the path is exactly what it was before.
+struct fileSaveResult {
+    bool saved;
+    std::string reason;
+};
+
+// Writes the document with an indent of 2 so that a reader of the path never sees half a file:
+// the text goes into a temporary file in the same folder, reaches the disk, and then replaces the
+// file in one rename. A missing folder is created first (with its parents). A new file is
+// readable by its owner only, since configurations hold secrets; a replaced regular file keeps
+// its mode, and its owner and group where this process may set them (a link at the path is
+// replaced, never followed).
+fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& path);
