@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens the configuration editor on the schema that ships with the programs and a configuration of
 # a few monitors, under an X server of its own, and keeps PNGs of the root panel, a monitor panel,
-# the insert panel and a validation error. Usage: scripts/editor_screenshots.sh [folder]
+# the insert panel, a validation error and the copy-to dialog.
+# Usage: scripts/editor_screenshots.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -143,6 +143,19 @@ std::size_t xmlNestingDepth(const std::string& text) {
     return deepest;
 }
 
+bool loadXmlText(wxXmlDocument& document, const std::string& text) {
+    document = wxXmlDocument();
+    if (xmlNestingDepth(text) > deepestXmlNesting) {
+        return false;
+    }
+    wxMemoryInputStream in(text.data(), text.size());
+    if (!document.Load(in)) {
+        document = wxXmlDocument();
+        return false;
+    }
+    return true;
+}
+
 bool loadXmlFile(wxXmlDocument& document, const wxString& path) {
     document = wxXmlDocument();
     wxFile file;
@@ -154,13 +167,5 @@ bool loadXmlFile(wxXmlDocument& document, const wxString& path) {
     for (ssize_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) {
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    if (file.Error() || xmlNestingDepth(text) > deepestXmlNesting) {
-        return false;
-    }
-    wxMemoryInputStream in(text.data(), text.size());
-    if (!document.Load(in)) {
-        document = wxXmlDocument();
-        return false;
-    }
-    return true;
+    return !file.Error() && loadXmlText(document, text);
 }

@@ -17,6 +17,11 @@ constexpr std::size_t deepestXmlNesting = 100;
 // them, and everything else that looks like a tag is counted.
 std::size_t xmlNestingDepth(const std::string& text);
 
+// Loads the text into the document; false, and the document without a root, when the text is not
+// well-formed XML or nests its elements deeper than deepestXmlNesting, which is refused before any
+// of it is built.
+bool loadXmlText(wxXmlDocument& document, const std::string& text);
+
 // Loads the file into the document; false, and the document without a root, when the file
 // cannot be read, is not well-formed XML, or nests its elements deeper than deepestXmlNesting.
 // A file nested too deep is refused before any of it is built. The file is read once, so what
