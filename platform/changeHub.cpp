@@ -13,7 +13,7 @@
 namespace {
 
 const std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM |
-                                IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+                                IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // How long the first half of a move waits for its second half once the kernel has nothing more.
 const int moveWaitMs = 10;
@@ -104,15 +104,20 @@ void changeHub::run() {
         // still be in it: a later one is a new change.
         int waiting = 0;
         bool drained = ioctl(notifyFd, FIONREAD, &waiting) == 0 && waiting == 0;
-        for (watchedTree* tree : trees) {
-            if (drained && tree->listing) {
+        if (drained) {
+            for (watchedTree* tree : listingTrees) {
                 for (auto& directory : tree->directories) {
                     directory.second.listed.clear();
                 }
                 tree->listing = false;
             }
+            listingTrees.clear();
+        }
+        // Only trees with new changes can complete: with thousands of watches, most have none.
+        for (watchedTree* tree : touched) {
             deliver(*tree);
         }
+        touched.clear();
     }
 }
 
@@ -121,6 +126,17 @@ bool changeHub::start(watchedTree& tree) {
     if (!watchDirectory(tree, "", false)) {
         trees.erase(&tree);
         return false;
+    }
+    return true;
+}
+
+bool changeHub::accepts(const std::string& directory) {
+    int wd = inotify_add_watch(notifyFd, directory.c_str(), watchMask);
+    if (wd < 0) {
+        return false;
+    }
+    if (subscribers.count(wd) == 0) {
+        inotify_rm_watch(notifyFd, wd);
     }
     return true;
 }
@@ -140,6 +156,8 @@ void changeHub::stop(watchedTree& tree) {
     tree.pending = false;
     tree.buffer = nullptr;
     trees.erase(&tree);
+    listingTrees.erase(&tree);
+    touched.erase(std::remove(touched.begin(), touched.end(), &tree), touched.end());
 }
 
 void changeHub::deliver(watchedTree& tree) {
@@ -153,13 +171,14 @@ void changeHub::deliver(watchedTree& tree) {
     tree.pending = false;
     tree.buffer = nullptr;
     tree.completions.push_back({changeWait::completed, bytes});
-    tree.ended.notify_all();
+    tree.completed.post();
 }
 
-// Adds the watch of one directory (when it has none yet) and goes through what is already in
-// it: entries created before the watch existed are reported when report is set, and every
-// sub-directory is watched in turn.
-bool changeHub::watchDirectory(watchedTree& tree, const std::string& relative, bool report) {
+// Adds the watch of one directory when it has none yet, and puts what is in it on the stack of
+// directories to go through. False when the watch cannot be added. A directory already watched
+// under another path (seen twice through a mount) is not gone through again.
+bool changeHub::enterDirectory(watchedTree& tree, const std::string& relative,
+                               std::vector<pendingDirectory>& stack) {
     std::string full = relative.empty() ? tree.root : tree.root + "/" + relative;
     auto directory = tree.directories.find(relative);
     if (directory == tree.directories.end()) {
@@ -170,7 +189,6 @@ bool changeHub::watchDirectory(watchedTree& tree, const std::string& relative, b
             return false;
         }
         if (tree.relativeOf.count(wd) != 0) {
-            // The same directory seen twice, through a mount: one watch serves it.
             return true;
         }
         directory = tree.directories.emplace(relative, watchedDirectory{wd, {}}).first;
@@ -184,22 +202,46 @@ bool changeHub::watchDirectory(watchedTree& tree, const std::string& relative, b
     if (listing == nullptr) {
         return true;
     }
+    pendingDirectory entered{relative, directory, {}, 0};
     while (const dirent* entry = readdir(listing)) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        std::string child = joinPath(relative, name);
-        if (report) {
-            directory->second.listed.insert(name);
-            tree.listing = true;
-            record(tree, changeAction::added, child);
-        }
-        if (isDirectoryEntry(full + "/" + name, *entry)) {
-            watchDirectory(tree, child, report);
+        if (name != "." && name != "..") {
+            bool isDirectory = isDirectoryEntry(full + "/" + name, *entry);
+            entered.entries.emplace_back(std::move(name), isDirectory);
         }
     }
     closedir(listing);
+    stack.push_back(std::move(entered));
+    return true;
+}
+
+// Adds the watch of one directory (when it has none yet) and goes through what is already in
+// it: entries created before the watch existed are reported when report is set, and every
+// sub-directory is watched in turn, depth first. The stack is a list of its own, since a tree can
+// be as deep as paths allow.
+bool changeHub::watchDirectory(watchedTree& tree, const std::string& relative, bool report) {
+    std::vector<pendingDirectory> stack;
+    if (!enterDirectory(tree, relative, stack)) {
+        return false;
+    }
+    while (!stack.empty()) {
+        pendingDirectory& current = stack.back();
+        if (current.next == current.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::pair<std::string, bool>& entry = current.entries[current.next++];
+        const std::string child = joinPath(current.relative, entry.first);
+        if (report) {
+            current.directory->second.listed.insert(entry.first);
+            tree.listing = true;
+            listingTrees.insert(&tree);
+            record(tree, changeAction::added, child);
+        }
+        if (entry.second) {
+            enterDirectory(tree, child, stack); // current is not used past this point
+        }
+    }
     return true;
 }
 
@@ -251,7 +293,7 @@ void changeHub::fail(watchedTree& tree) {
         tree.pending = false;
         tree.buffer = nullptr;
         tree.completions.push_back({changeWait::failed, 0});
-        tree.ended.notify_all();
+        tree.completed.post();
     }
 }
 
@@ -269,6 +311,7 @@ void changeHub::record(watchedTree& tree, changeAction action, const std::string
     if (!tree.kept.empty() && tree.kept.back().action == action && tree.kept.back().name == name) {
         return;
     }
+    touched.push_back(&tree);
     std::size_t size = changeRecordSize(name);
     if (tree.keptBytes + size > tree.capacity) {
         loseChanges(tree);
@@ -280,6 +323,7 @@ void changeHub::record(watchedTree& tree, changeAction action, const std::string
 
 // Forgets the kept changes: the next completion has zero bytes.
 void changeHub::loseChanges(watchedTree& tree) {
+    touched.push_back(&tree);
     tree.lost = true;
     tree.kept.clear();
     tree.keptBytes = 0;
@@ -338,6 +382,17 @@ void changeHub::handle(const inotify_event& event) {
             }
         }
         subscribers.erase(event.wd);
+        return;
+    }
+    if (event.mask & IN_MOVE_SELF) {
+        // A root renamed away has left its path: what is watched is the path, so the watch ends
+        // as if the root were gone. A directory below it moves with its parent's events.
+        for (watchedTree* tree : concerned) {
+            auto known = tree->relativeOf.find(event.wd);
+            if (known != tree->relativeOf.end() && known->second.empty()) {
+                fail(*tree);
+            }
+        }
         return;
     }
     if (event.len == 0) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/changeRecords.h"
+#include "platform/completionSignal.h"
 #include "platform/directoryWatch.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -51,7 +51,8 @@ struct watchedTree {
     // The root is gone or could not be watched: no request is accepted any more.
     bool broken = false;
     std::deque<changeCompletion> completions;
-    std::condition_variable ended;
+    // Posted once for every completion queued; its waiter takes the lock only after it.
+    completionSignal completed;
 };
 
 // The process's one kernel notification instance, shared by every directoryWatch so that
@@ -71,15 +72,27 @@ public:
 
     // Watches the tree's root and everything below it; false when the root cannot be watched.
     bool start(watchedTree& tree);
+    // Whether the directory's root can be watched; leaves nothing watched that was not before.
+    bool accepts(const std::string& directory);
     void stop(watchedTree& tree);
     // Completes the tree's pending request when it has changes to deliver.
     void deliver(watchedTree& tree);
 
 private:
+    // A directory being gone through: its entries, and the next one to look at.
+    struct pendingDirectory {
+        std::string relative;
+        std::map<std::string, watchedDirectory>::iterator directory;
+        std::vector<std::pair<std::string, bool>> entries; // name, and whether a directory
+        std::size_t next;
+    };
+
     changeHub(int notifyFd, int wakeFd);
     void run();
     void handle(const inotify_event& event);
     bool watchDirectory(watchedTree& tree, const std::string& relative, bool report);
+    bool enterDirectory(watchedTree& tree, const std::string& relative,
+                        std::vector<pendingDirectory>& stack);
     void dropSubtree(watchedTree& tree, const std::string& relative);
     void moveSubtree(watchedTree& tree, const std::string& from, const std::string& to);
     void unsubscribe(watchedTree& tree, int wd);
@@ -92,6 +105,9 @@ private:
     int notifyFd;
     int wakeFd;
     std::set<watchedTree*> trees;
+    // Trees with entries in a listed set, and trees whose changes changed since the last pass.
+    std::set<watchedTree*> listingTrees;
+    std::vector<watchedTree*> touched;
     std::unordered_map<int, std::vector<watchedTree*>> subscribers;
     // The kernel reports a move as two events paired by a cookie; the first half waits here
     // for the second, and counts as removed when the second does not follow.

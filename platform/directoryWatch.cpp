@@ -2,25 +2,8 @@
 
 #include "platform/changeHub.h"
 
-#include <chrono>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
-
-namespace {
-
-// A wait on a watch that can never complete.
-changeWait sleepThrough(int timeout) {
-    if (timeout < 0) {
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::hours(1));
-        }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
-    return changeWait::timedOut;
-}
-
-} // namespace
 
 directoryWatch::directoryWatch() = default;
 
@@ -51,6 +34,18 @@ void directoryWatch::close() {
     }
     hub.reset();
     tree.reset();
+}
+
+bool directoryWatch::acceptsRequests() const {
+    if (!tree || tree->broken) {
+        return false;
+    }
+    std::shared_ptr<changeHub> shared = hub ? hub : changeHub::acquire();
+    if (!shared) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(shared->lock);
+    return shared->accepts(tree->root);
 }
 
 bool directoryWatch::request(char* buffer, std::size_t length) {
@@ -84,18 +79,19 @@ bool directoryWatch::request(char* buffer, std::size_t length) {
     return true;
 }
 
-changeWait directoryWatch::wait(int timeout, std::size_t& bytes) {
+changeWait directoryWatch::wait(int timeout, std::size_t& bytes, bool inStep) {
     bytes = 0;
+    const waitDeadline deadline = deadlineAfter(timeout, inStep);
     if (!hub) {
-        return sleepThrough(timeout);
-    }
-    std::unique_lock<std::mutex> guard(hub->lock);
-    auto ended = [this] { return !tree->completions.empty(); };
-    if (timeout < 0) {
-        tree->ended.wait(guard, ended);
-    } else if (!tree->ended.wait_for(guard, std::chrono::milliseconds(timeout), ended)) {
+        // A watch that can never complete.
+        sleepUntil(deadline);
         return changeWait::timedOut;
     }
+    // Idle watches sleep on their own signal: the hub's lock is taken only for a completion.
+    if (!tree->completed.wait(deadline)) {
+        return changeWait::timedOut;
+    }
+    std::lock_guard<std::mutex> guard(hub->lock);
     changeCompletion completion = tree->completions.front();
     tree->completions.pop_front();
     bytes = completion.bytes;
@@ -113,4 +109,5 @@ void directoryWatch::cancel() {
     tree->buffer = nullptr;
     // A completion not yet taken belongs to the request given up.
     tree->completions.clear();
+    tree->completed.drain();
 }

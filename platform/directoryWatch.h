@@ -14,8 +14,8 @@ enum class changeWait {
     // The request completed; its byte count says how much of the buffer holds records, and zero
     // means that changes were lost (they did not fit into the buffer).
     completed,
-    // The request ended without records because the watched directory is gone; the watch stays
-    // deaf from then on.
+    // The request ended without records because the watched directory is gone (deleted or renamed
+    // away); the watch stays deaf from then on.
     failed,
     // Nothing ended within the timeout.
     timedOut,
@@ -36,6 +36,9 @@ public:
 
     // Opens a directory that can be listed; false otherwise. Closes a directory opened before.
     bool open(const std::string& directory);
+    // Whether a request on the open directory would be accepted. Cheaper than a trial request,
+    // which watches the whole tree.
+    bool acceptsRequests() const;
     bool isOpen() const;
     // Cancels a pending request and stops watching.
     void close();
@@ -45,8 +48,9 @@ public:
     // pending, the directory gone, or the system cannot watch it.
     bool request(char* buffer, std::size_t length);
     // Waits at most timeout milliseconds (negative: without limit) for a request to end; bytes
-    // receives the byte count of a completion.
-    changeWait wait(int timeout, std::size_t& bytes);
+    // receives the byte count of a completion. In step, the wait ends at the last whole second of
+    // the monotonic clock within the timeout, when there is one (see deadlineAfter).
+    changeWait wait(int timeout, std::size_t& bytes, bool inStep = false);
     // Cancels the pending request: it never completes (a completion not yet waited for is
     // dropped), and once this returns nothing writes into its buffer any more.
     void cancel();

@@ -5,7 +5,6 @@
 #include "xmlconfig/xmlElement.h"
 
 #include <sys/stat.h>
-#include <vector>
 
 bool acceptsChangeRequests(const std::string& path) {
     struct stat status;
@@ -15,12 +14,8 @@ bool acceptsChangeRequests(const std::string& path) {
     std::string directory = S_ISDIR(status.st_mode)
                                 ? path
                                 : toNarrow(monitoredFileName(path).GetPath(wxPATH_GET_VOLUME));
-    // The buffer is declared first so that it outlives the trial request.
-    std::vector<char> buffer(4096);
+    // Asked without a trial request: that would watch the whole tree only to give it back, just
+    // before the monitor watches it again.
     directoryWatch trial;
-    trial.open(directory);
-    bool accepted = trial.request(buffer.data(), buffer.size());
-    trial.cancel();
-    trial.close();
-    return accepted;
+    return trial.open(directory) && trial.acceptsRequests();
 }

@@ -27,7 +27,8 @@ bool dirMonitorPoll::watch(const std::string& watchedPath, dirUpdateVisitor* v, 
     if (size != nullptr && wxFileName::FileExists(widePath)) {
         *size = static_cast<int>(wxFileName::GetSize(widePath).GetLo());
     }
-    startPollHelper(&helpers, path, queue.get(), true, pacer);
+    startPollHelpers(&helpers, path, queue.get(), pacer, dirMonitorPollHelper::nothingArrived,
+                     true);
     return true;
 }
 

@@ -6,136 +6,283 @@
 #include "xmlconfig/xmlElement.h"
 
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <vector>
-#include <wx/log.h>
+#include <unistd.h>
+#include <wx/filename.h>
 
-dirMonitorPollHelper::dirMonitorPollHelper(threadGroup* group, const std::string& path,
-                                           dirEventQueue* q, bool initial, pollPacer* p)
-    : controllableThread(group), queue(q), pacer(p), initialListing(initial) {
-    const wxString widePath = toWide(path);
-    isDirectory = wxFileName::DirExists(widePath);
-    fileName = isDirectory ? wxFileName::DirName(widePath) : wxFileName(widePath);
-    fileName.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
-    lastWrite = readLastWrite();
-    if (isDirectory) {
-        if (initialListing) {
-            list();
-        } else {
-            relist();
+namespace {
+
+// A helper lists one directory and keeps names: a few KiB of stack are all it takes.
+const unsigned int helperStackSize = 256 * 1024;
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// A directory, or a link to one, as the toolkit's listing takes it.
+bool isDirectoryAt(int directory, const dirent& entry) {
+    if (entry.d_type == DT_DIR) {
+        return true;
+    }
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+        return false;
+    }
+    struct stat status;
+    return fstatat(directory, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool directoryExists(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    return directory.size() == 1 ? directory + name : directory + "/" + name;
+}
+
+// False once the queue is closed: the monitor is going away.
+bool push(dirEventQueue* queue, int type, const std::string& path) {
+    dirEvent event;
+    event.type = type;
+    event.path = toWide(path);
+    return queue->push(event);
+}
+
+// False when the system cannot start the helper.
+bool startPollHelper(threadGroup* group, const std::string& path, dirEventQueue* queue,
+                     pollPacer* pacer, changeInstant arrivedSince, bool root,
+                     directoryListing& found) {
+    try {
+        new dirMonitorPollHelper(group, path, queue, pacer, arrivedSince, root, found);
+        return true;
+    } catch (const std::runtime_error&) {
+        outputDebugString("Could not start the polling thread for " + path + ".");
+        found.entries.clear();
+        return false;
+    }
+}
+
+// Reports the entries a helper found in its directory and starts the helpers of its
+// sub-directories, and so on below, depth first. The directories still to finish are a list of
+// its own rather than the call stack: a tree can be as deep as paths allow.
+bool reportAndDescend(threadGroup* group, directoryListing found, dirEventQueue* queue,
+                      pollPacer* pacer, changeInstant arrivedSince) {
+    struct pendingDirectory {
+        directoryListing listing;
+        std::size_t next;
+    };
+    std::vector<pendingDirectory> stack;
+    stack.push_back({std::move(found), 0});
+    while (!stack.empty()) {
+        pendingDirectory& current = stack.back();
+        if (current.next == current.listing.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const listedEntry& entry = current.listing.entries[current.next++];
+        const std::string full = joinPath(current.listing.path, entry.name);
+        if (entry.arrived && !push(queue, dirEvent::appeared, full)) {
+            return false;
+        }
+        if (entry.directory) {
+            directoryListing below;
+            startPollHelper(group, full, queue, pacer, arrivedSince, false, below);
+            stack.push_back({std::move(below), 0}); // current is not used past this point
         }
     }
-    start();
+    return true;
 }
 
-wxDirTraverseResult dirMonitorPollHelper::OnFile(const wxString& filename) {
-    (initialListing ? known : found).insert(filename);
-    return wxDIR_CONTINUE;
+std::string normalisedPath(const std::string& path, bool directory) {
+    const wxString wide = toWide(path);
+    wxFileName name = directory ? wxFileName::DirName(wide) : wxFileName(wide);
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+    return toNarrow(directory ? name.GetPath() : name.GetFullPath());
 }
 
-wxDirTraverseResult dirMonitorPollHelper::OnDir(const wxString& dirname) {
-    if (initialListing) {
-        known.insert(dirname);
-        startPollHelper(getGroup(), toNarrow(dirname), queue, true, pacer);
-    } else {
-        found.insert(dirname);
+} // namespace
+
+dirMonitorPollHelper::dirMonitorPollHelper(threadGroup* group, const std::string& p,
+                                           dirEventQueue* q, pollPacer* pc,
+                                           changeInstant arrivedSince, bool root,
+                                           directoryListing& found)
+    : controllableThread(group), queue(q), pacer(pc), lastWrite(0), lastWriteValid(false),
+      lastListed(changeFloorNow()) {
+    struct stat status;
+    const bool exists = stat(p.c_str(), &status) == 0;
+    isDirectory = exists && S_ISDIR(status.st_mode);
+    waitsForDirectory = root && (isDirectory || !exists);
+    waiting = waitsForDirectory && !isDirectory;
+    path = normalisedPath(p, isDirectory || waiting);
+    if (exists) {
+        lastWrite = status.st_mtime;
+        lastWriteValid = true;
     }
-    // Never descend: each sub-directory is listed by its own helper.
-    return wxDIR_IGNORE;
+    found.path = path;
+    if (isDirectory) {
+        found.entries = listEntries(arrivedSince);
+    }
+    start(helperStackSize);
 }
 
 wxThread::ExitCode dirMonitorPollHelper::Entry() {
-    if (!alive(lastWrite)) {
+    if (!isDirectory && !lastWriteValid && !waiting) {
         return nullptr;
     }
-    while (!checkControl()) {
-        const wxDateTime lastWriteNow = readLastWrite();
-        if (!alive(lastWriteNow)) {
-            break; // a vanished sub-directory is reported by its parent, not by its own helper
-        }
-        if (isDirectory) {
-            if (!relist()) {
-                break;
-            }
-        } else if (lastWriteNow != lastWrite) {
-            dirEvent changed;
-            changed.type = dirEvent::fileChanged;
-            changed.path = fileName.GetFullPath();
-            if (!queue->push(changed)) {
-                break;
-            }
-            lastWrite = lastWriteNow;
-        }
+    while (!checkControl() && poll()) {
         pacer->betweenRounds();
     }
     return nullptr;
 }
 
-bool dirMonitorPollHelper::alive(const wxDateTime& lastWriteNow) const {
-    return (isDirectory && fileName.DirExists()) || lastWriteNow.IsValid();
-}
-
-// To the second, as the file system's listing gives it; invalid when the path cannot be found.
-wxDateTime dirMonitorPollHelper::readLastWrite() const {
-    const wxString path = isDirectory ? fileName.GetPath() : fileName.GetFullPath();
+bool dirMonitorPollHelper::poll() {
+    if (waiting) {
+        if (!directoryExists(path)) {
+            return true;
+        }
+        // The watched directory is there (again): what changed in it since it was last listed
+        // arrived while nobody looked.
+        waiting = false;
+        isDirectory = true;
+        const changeInstant since = lastListed;
+        lastListed = changeFloorNow();
+        return reportAndDescend(getGroup(), {path, listEntries(since)}, queue, pacer, since);
+    }
+    const changeInstant listing = changeFloorNow();
     struct stat status;
-    if (stat(path.fn_str(), &status) != 0) {
-        return wxDateTime();
+    if (stat(path.c_str(), &status) != 0) {
+        if (!waitsForDirectory) {
+            return false; // a vanished sub-directory is reported by its parent, not by its own
+                          // helper
+        }
+        // Its old sub-directories' helpers end by themselves; the names go with them.
+        waiting = true;
+        known.clear();
+        return true;
     }
-    return wxDateTime(status.st_mtime);
+    if (isDirectory) {
+        lastListed = listing;
+        return relist();
+    }
+    if (status.st_mtime != lastWrite || !lastWriteValid) {
+        lastWrite = status.st_mtime;
+        lastWriteValid = true;
+        return push(queue, dirEvent::fileChanged, path);
+    }
+    return true;
 }
 
-// A directory that cannot be opened yields no names.
-void dirMonitorPollHelper::list() {
-    wxLogNull quiet;
-    wxDir dir(fileName.GetFullPath());
-    if (dir.IsOpened()) {
-        dir.Traverse(*this, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+std::vector<listedEntry> dirMonitorPollHelper::listEntries(changeInstant arrivedSince) {
+    known.clear();
+    std::vector<listedEntry> entries;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+    if (listing == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return entries; // a directory that cannot be opened yields no names
     }
+    // Nothing can have arrived in a directory whose own entries have not changed since.
+    const bool entriesChanged =
+        arrivedSince != nothingArrived && entriesChangedSince(fd, arrivedSince);
+    while (const dirent* entry = readdir(listing)) {
+        if (isDotOrDotDot(entry->d_name)) {
+            continue;
+        }
+        known.emplace_back(entry->d_name);
+        bool arrived = entriesChanged;
+        if (arrived && arrivedSince != everythingArrived) {
+            bool isDirectory;
+            arrived = entryArrival(fd, entry->d_name, isDirectory) >= arrivedSince;
+        }
+        entries.push_back({entry->d_name, arrived, isDirectoryAt(fd, *entry)});
+    }
+    closedir(listing);
+    if (entriesChanged) {
+        // Reported in ascending order.
+        std::sort(entries.begin(), entries.end(),
+                  [](const listedEntry& a, const listedEntry& b) { return a.name < b.name; });
+    }
+    return entries;
 }
 
-// Reports what appeared and vanished since the last listing; a directory that cannot be listed
-// counts as empty. False once the queue is closed: the monitor is going away.
 bool dirMonitorPollHelper::relist() {
-    initialListing = false;
-    list();
-    std::vector<wxString> appeared;
-    std::vector<wxString> vanished;
-    std::set_difference(found.begin(), found.end(), known.begin(), known.end(),
+    // The names usually come in the order of the last listing: compare them as they come and copy
+    // them only once one differs. A directory that cannot be listed counts as empty.
+    found.clear();
+    std::size_t same = 0;
+    bool differs = false;
+    if (DIR* listing = opendir(path.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            if (isDotOrDotDot(entry->d_name)) {
+                continue;
+            }
+            if (!differs) {
+                if (same < known.size() && known[same] == entry->d_name) {
+                    ++same;
+                    continue;
+                }
+                differs = true;
+                found.assign(known.begin(), known.begin() + same);
+            }
+            found.emplace_back(entry->d_name);
+        }
+        closedir(listing);
+    }
+    if (!differs) {
+        if (same == known.size()) {
+            return true;
+        }
+        found.assign(known.begin(), known.begin() + same);
+    }
+
+    std::vector<std::string> before = known;
+    std::vector<std::string> now = found;
+    std::sort(before.begin(), before.end());
+    std::sort(now.begin(), now.end());
+    std::vector<std::string> appeared;
+    std::vector<std::string> vanished;
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
                         std::back_inserter(appeared));
-    std::set_difference(known.begin(), known.end(), found.begin(), found.end(),
+    std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
                         std::back_inserter(vanished));
     known.swap(found);
     found.clear();
 
-    dirEvent event;
-    event.type = dirEvent::appeared;
-    for (const wxString& name : appeared) {
-        event.path = name;
-        if (!queue->push(event)) {
+    for (const std::string& name : appeared) {
+        const std::string full = pathOf(name);
+        if (!push(queue, dirEvent::appeared, full)) {
             return false;
         }
-        if (wxFileName::DirExists(name)) {
-            startPollHelper(getGroup(), toNarrow(name), queue, false, pacer);
+        // Everything already inside a new sub-directory has appeared too.
+        if (directoryExists(full) &&
+            !startPollHelpers(getGroup(), full, queue, pacer, everythingArrived)) {
+            return false;
         }
     }
-    event.type = dirEvent::vanished;
-    for (const wxString& name : vanished) {
-        event.path = name;
-        if (!queue->push(event)) {
+    for (const std::string& name : vanished) {
+        if (!push(queue, dirEvent::vanished, pathOf(name))) {
             return false;
         }
     }
     return true;
 }
 
-void startPollHelper(threadGroup* group, const std::string& path, dirEventQueue* queue,
-                     bool initialListing, pollPacer* pacer) {
-    try {
-        new dirMonitorPollHelper(group, path, queue, initialListing, pacer);
-    } catch (const std::runtime_error&) {
-        outputDebugString("Could not start the polling thread for " + path + ".");
-    }
+std::string dirMonitorPollHelper::pathOf(const std::string& name) const {
+    return joinPath(path, name);
+}
+
+bool startPollHelpers(threadGroup* group, const std::string& path, dirEventQueue* queue,
+                      pollPacer* pacer, changeInstant arrivedSince, bool root) {
+    // The helper has listed its directory and runs, or has already ended: only what it found is
+    // used from here on.
+    directoryListing found;
+    return !startPollHelper(group, path, queue, pacer, arrivedSince, root, found) ||
+           reportAndDescend(group, std::move(found), queue, pacer, arrivedSince);
 }

@@ -24,7 +24,8 @@ int fileSize(const std::string& path) {
 } // namespace
 
 dirMonitorWin32::dirMonitorWin32()
-    : visitor(nullptr), directoryMode(1), buffer(bufferLength), lastSize(-1) {}
+    : visitor(nullptr), directoryMode(1), buffer(bufferLength), lastSize(-1), requesting(false),
+      quiet(false) {}
 
 dirMonitorWin32::~dirMonitorWin32() {
     // Cancels the pending request before the buffer it writes into is released.
@@ -34,7 +35,9 @@ dirMonitorWin32::~dirMonitorWin32() {
 bool dirMonitorWin32::watch(const std::string& path, dirUpdateVisitor* visitor, int* size) {
     lastSize = -1;
     this->visitor = visitor;
+    this->path = path;
     closeDirectory();
+    arrivals.restart();
     struct stat status;
     if (stat(path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
@@ -55,13 +58,23 @@ bool dirMonitorWin32::watch(const std::string& path, dirUpdateVisitor* visitor, 
 }
 
 void dirMonitorWin32::check(int timeout) {
+    if (!requesting && watchAgain()) {
+        return;
+    }
     std::size_t bytes = 0;
-    if (directory.wait(timeout, bytes) == changeWait::completed) {
+    // A wait right after a quiet one ends on the whole second, together with the other idle
+    // monitors. One right after a change runs its full time, so that a quiet wait still means
+    // no change for at least that long.
+    const changeWait result = directory.wait(timeout, bytes, quiet);
+    quiet = result != changeWait::completed;
+    if (result == changeWait::completed) {
         reportRecords(bytes);
         issueRequest();
         return;
     }
-    // A request that failed is not renewed: the monitor stays deaf and only times out.
+    if (result == changeWait::failed) {
+        requesting = false;
+    }
     if (directoryMode) {
         visitor->idle();
         return;
@@ -81,15 +94,32 @@ void dirMonitorWin32::closeDirectory() {
 }
 
 void dirMonitorWin32::issueRequest() {
-    directory.request(buffer.data(), buffer.size());
+    arrivals.requestMade();
+    requesting = directory.request(buffer.data(), buffer.size());
+}
+
+// A directory that is deleted, or renamed away, and made again, or one that could not be watched
+// for a while, is watched again as soon as it is there; until then every check times out as
+// before.
+bool dirMonitorWin32::watchAgain() {
+    struct stat status;
+    const std::string watched = watchedDirectoryPath();
+    if (stat(watched.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        !directory.open(watched)) {
+        return false;
+    }
+    issueRequest();
+    return requesting && directoryMode && reportMissed();
 }
 
 void dirMonitorWin32::reportRecords(std::size_t bytes) {
     if (bytes == 0) {
-        // Changes were lost. In file mode the size tells whether the file was among them;
-        // nothing tells which entries of a directory came or went.
+        // Changes were lost. In file mode the size tells whether the file was among them; a
+        // directory is searched for what arrived meanwhile. Removals stay unreported.
         outputDebugString("Changes lost.\n");
-        if (!directoryMode) {
+        if (directoryMode) {
+            reportMissed();
+        } else {
             reportSizeChange();
         }
         return;
@@ -100,14 +130,29 @@ void dirMonitorWin32::reportRecords(std::size_t bytes) {
     while (records.next(record)) {
         if (directoryMode) {
             if (record.action == changeAction::added) {
-                visitor->added(record.name);
+                if (arrivals.addedByRecord(record.name)) {
+                    visitor->added(record.name);
+                }
             } else if (record.action == changeAction::removed) {
+                arrivals.left(record.name);
                 visitor->removed(record.name);
+            } else if (record.action == changeAction::renamedOld) {
+                arrivals.left(record.name);
             }
         } else if (record.action == changeAction::modified && record.name == watchedName) {
             reportSizeChange();
         }
     }
+    arrivals.completed();
+}
+
+bool dirMonitorWin32::reportMissed() {
+    bool reported = false;
+    arrivals.scan(path, [&](const std::string& name) {
+        visitor->added(name);
+        reported = true;
+    });
+    return reported;
 }
 
 bool dirMonitorWin32::reportSizeChange() {
@@ -125,4 +170,8 @@ bool dirMonitorWin32::reportSizeChange() {
 
 std::string dirMonitorWin32::watchedFilePath() const {
     return toNarrow(fileName.GetFullPath());
+}
+
+std::string dirMonitorWin32::watchedDirectoryPath() const {
+    return directoryMode ? path : toNarrow(fileName.GetPath(wxPATH_GET_VOLUME));
 }

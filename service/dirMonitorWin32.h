@@ -2,6 +2,7 @@
 
 #include "platform/directoryWatch.h"
 #include "service/dirMonitor.h"
+#include "service/missedArrivals.h"
 
 #include <cstddef>
 #include <string>
@@ -23,10 +24,16 @@ public:
 private:
     void closeDirectory();
     void issueRequest();
+    // The watched directory was gone and is back: watches it again. True when that reported
+    // entries that arrived meanwhile.
+    bool watchAgain();
     void reportRecords(std::size_t bytes);
+    // Reports what arrived while changes were lost; true if anything did.
+    bool reportMissed();
     // In file mode: reports the file's size when it differs from the last one; true if it did.
     bool reportSizeChange();
     std::string watchedFilePath() const;
+    std::string watchedDirectoryPath() const;
 
     dirUpdateVisitor* visitor;
     int directoryMode;
@@ -35,4 +42,10 @@ private:
     directoryWatch directory;
     wxFileName fileName;
     int lastSize;
+    std::string path;
+    // A request is pending, or its completion waits to be taken.
+    bool requesting;
+    // The last wait ended without a completion.
+    bool quiet;
+    missedArrivals arrivals;
 };

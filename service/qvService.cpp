@@ -41,7 +41,8 @@ void qvService::mailLogForwarder::log(const std::string& message) {
 }
 
 qvService::qvService(const serviceCallbacks& callbacks)
-    : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped) {
+    : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped),
+      freshlyLoaded(false) {
     warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
                           "qv-service-config-schema.xml");
@@ -52,6 +53,7 @@ qvService::qvService(const serviceCallbacks& callbacks)
         logError("Configuration file not usable");
         throw std::runtime_error("Configuration file not usable");
     }
+    freshlyLoaded = true;
     setState(stateRunning);
 }
 
@@ -67,7 +69,12 @@ void qvService::loadConfiguration() {
 }
 
 void qvService::start() {
-    loadConfiguration();
+    // The first start uses the document that construction has just read: the same file, parsed
+    // once, with its onload pass run once.
+    if (!freshlyLoaded) {
+        loadConfiguration();
+    }
+    freshlyLoaded = false;
     wxXmlNode* root = configuration.config.GetRoot();
     if (root == nullptr) {
         logError("Configuration file missing");

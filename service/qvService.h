@@ -20,7 +20,8 @@ public:
     bool reload() override;
     void setState(int requested) override;
 
-    // Reads the file again and starts one unit for every monitor element.
+    // Reads the file again (the first start takes the document construction has just read) and
+    // starts one unit for every monitor element.
     void start();
     // Reads qv.xml into the configuration document and runs the onload pass over it.
     void loadConfiguration();
@@ -42,4 +43,6 @@ private:
     xmlConfiguration configuration;
     threadGroup units;
     int state;
+    // The configuration document was read by construction and no start has used it yet.
+    bool freshlyLoaded;
 };

@@ -26,6 +26,12 @@ const unsigned eventWritableAgain = 302;
 
 const int checkTimeoutMs = 1000;
 
+// A unit's deepest work, a notice mail over TLS, takes about 20 KiB of stack, and the walks
+// over a watched tree keep their own lists. A mebibyte leaves ample room, and stays below the
+// size at which the system may back a stack with a huge page; thousands of units then also need
+// far fewer page tables, and start faster, than with the default of several mebibytes.
+const unsigned int unitStackSize = 1024 * 1024;
+
 void noNotice() {}
 
 // The text after the last dot of the entry's own name.
@@ -114,7 +120,7 @@ qvUnit::qvUnit(threadGroup* group, const mailerCreatorFunction& mailers, const l
                   "The directory " + dir + " is writable again."))
             : none));
 
-    start();
+    start(unitStackSize);
 }
 
 qvUnit::~qvUnit() {

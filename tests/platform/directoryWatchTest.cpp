@@ -2,6 +2,7 @@
 
 #include "platform/changeHub.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/smallStack.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,19 +35,36 @@ namespace fs = std::filesystem;
 
 const std::size_t requestLength = 1024;
 
-// The kernel notification instances this process holds.
-int notificationInstances() {
-    int count = 0;
+// The descriptors of the kernel notification instances this process holds.
+std::vector<std::string> notificationDescriptors() {
+    std::vector<std::string> descriptors;
     DIR* fds = opendir("/proc/self/fd");
     while (const dirent* entry = readdir(fds)) {
         char target[256] = {};
         std::string link = std::string("/proc/self/fd/") + entry->d_name;
         if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
             std::string(target) == "anon_inode:inotify") {
-            ++count;
+            descriptors.push_back(entry->d_name);
         }
     }
     closedir(fds);
+    return descriptors;
+}
+
+int notificationInstances() {
+    return static_cast<int>(notificationDescriptors().size());
+}
+
+// The directories the process's kernel notification instances watch.
+int kernelWatches() {
+    int count = 0;
+    const std::string watchLine = "inotify wd:";
+    for (const std::string& descriptor : notificationDescriptors()) {
+        std::ifstream info("/proc/self/fdinfo/" + descriptor);
+        for (std::string line; std::getline(info, line);) {
+            count += line.compare(0, watchLine.size(), watchLine) == 0;
+        }
+    }
     return count;
 }
 
@@ -289,20 +307,33 @@ TEST(directoryWatch, aBurstBeyondTheBufferIsReportedAsLostAndNeverRepeated) {
     }
 }
 
-TEST(directoryWatch, aDeletedRootFailsThePendingRequestAndRefusesFurtherOnes) {
-    // An empty root: its deletion changes nothing inside that could complete the request.
-    auto tree = std::make_unique<scratchFolder>();
-    directoryWatch watch;
-    std::vector<char> buffer(requestLength);
-    ASSERT_TRUE(watch.open(tree->path()));
-    ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
-    tree.reset();
+TEST(directoryWatch, aRootDeletedOrRenamedAwayFailsThePendingRequestAndRefusesFurtherOnes) {
+    using takeAway = std::function<void(std::unique_ptr<scratchFolder>&, const scratchFolder&)>;
+    const std::pair<const char*, takeAway> cases[] = {
+        {"deleted", [](auto& tree, auto&) { tree.reset(); }},
+        {"renamed away, another made in its place",
+         [](auto& tree, auto& outside) {
+             fs::rename(tree->path(), outside / "away");
+             fs::create_directories(tree->path());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        // An empty root: taking it away changes nothing inside that could complete the request.
+        auto tree = std::make_unique<scratchFolder>();
+        scratchFolder outside;
+        directoryWatch watch;
+        std::vector<char> buffer(requestLength);
+        ASSERT_TRUE(watch.open(tree->path()));
+        ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
+        c.second(tree, outside);
 
-    std::size_t bytes = 1;
-    EXPECT_EQ(changeWait::failed, watch.wait(20000, bytes));
-    EXPECT_EQ(0u, bytes);
-    EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
-    EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
+        std::size_t bytes = 1;
+        EXPECT_EQ(changeWait::failed, watch.wait(20000, bytes));
+        EXPECT_EQ(0u, bytes);
+        EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
+        EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
+    }
 }
 
 TEST(directoryWatch, aCancelledRequestNeverWritesAndItsChangesGoToTheNextRequest) {
@@ -385,6 +416,46 @@ TEST(directoryWatch, twoHundredWatchesShareOneNotificationInstance) {
         EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "last"}}), records);
     }
     EXPECT_EQ(before, notificationInstances());
+}
+
+TEST(directoryWatch, askingWhetherRequestsWouldBeAcceptedWatchesNothing) {
+    watchedScratch held;
+    held.tree.makeDirectories("a/b");
+    const int before = kernelWatches();
+    ASSERT_TRUE(held.start());
+    scratchFolder other;
+    other.makeDirectories("c/d");
+    const int watches = kernelWatches();
+    ASSERT_EQ(before + 3, watches) << "the held tree's three directories";
+
+    for (const std::string& directory : {other.path(), held.tree.path(), held.tree / "a"}) {
+        SCOPED_TRACE(directory);
+        directoryWatch probe;
+        ASSERT_TRUE(probe.open(directory));
+        EXPECT_TRUE(probe.acceptsRequests());
+        EXPECT_EQ(watches, kernelWatches());
+    }
+    directoryWatch closed;
+    EXPECT_FALSE(closed.acceptsRequests());
+    // The held watch still sees everything.
+    held.tree.write("a/b/take.au", "");
+    EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "a/b/take.au"}}),
+              held.recordsUntilMarker());
+}
+
+TEST(directoryWatch, aTreeOfHundredsOfLevelsIsWatchedFromASmallStack) {
+    watchedScratch deep;
+    std::string bottom;
+    for (int level = 0; level < 300; ++level) {
+        bottom += level == 0 ? "d" : "/d";
+    }
+    deep.tree.makeDirectories(bottom);
+    bool started = false;
+    runOnSmallStack(64 * 1024, [&] { started = deep.start(); });
+    ASSERT_TRUE(started);
+    deep.tree.write(bottom + "/take.au", "");
+    EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, bottom + "/take.au"}}),
+              deep.recordsUntilMarker());
 }
 
 TEST(directoryWatch, onlyDirectoriesThatExistOpen) {

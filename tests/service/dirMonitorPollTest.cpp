@@ -2,6 +2,8 @@
 
 #include "tests/fixtures/awaiting.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/smallStack.h"
+#include "tests/service/awaitClockPast.h"
 #include "tests/service/testPacer.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -116,15 +119,43 @@ protected:
 
 } // namespace
 
-TEST_F(dirMonitorPollTest, aPathThatDoesNotExistIsWatchedButEveryCheckIsIdle) {
+TEST_F(dirMonitorPollTest, aPathThatDoesNotExistIsIdleUntilADirectoryIsMadeThere) {
+    const fs::path later = root / "later";
     int size = -7;
-    watch(root / "missing", freePacer, &size);
+    watch(later, stepped, &size);
     EXPECT_EQ(size, -7);
-    awaitHelpersGone();
+    stepped.awaitRounds(1);
     for (int n = 0; n < 3; ++n) {
         expectOnlyIdle();
     }
-    EXPECT_EQ(visitor.idles, 3);
+
+    writeFile(later / "sub" / "take.au", "x");
+    writeFile(later / "first.au", "x");
+    stepped.step();
+    stepped.awaitRounds(3); // the helper of the directory, and the new one of its sub-directory
+    checkUntilCount(3);
+    EXPECT_EQ(visitor.seen, (events{"+first.au", "+sub/", "+sub/take.au"}));
+    stepped.release();
+    writeFile(later / "sub" / "second.au", "x");
+    checkUntilSeen("+sub/second.au");
+}
+
+TEST_F(dirMonitorPollTest, aDirectoryMovedInWhereNoneWasReportsOnlyWhatArrivedSinceTheWatch) {
+    writeFile(outside / "old" / "old.au", "x");
+    writeFile(outside / "old" / "keep" / "inner.au", "x");
+    awaitClockPast(outside / "old" / "keep" / "inner.au");
+    const fs::path later = root / "later";
+    watch(later, stepped);
+    stepped.awaitRounds(1);
+
+    fs::rename(outside / "old", later);
+    writeFile(later / "new.au", "x");
+    writeFile(later / "keep" / "fresh.au", "x");
+    stepped.step();
+    stepped.awaitRounds(3);
+    checkUntilCount(2);
+    expectOnlyIdle();
+    EXPECT_EQ(visitor.seen, (events{"+keep/fresh.au", "+new.au"}));
 }
 
 TEST_F(dirMonitorPollTest, newFilesAndDirectoriesAtAnyDepthAreReportedOnceAndExistingOnesNot) {
@@ -244,14 +275,19 @@ TEST_F(dirMonitorPollTest, aSingleFileReportsChangesOfItsLastWriteSecondAndNothi
     EXPECT_EQ(visitor.seen, (events{"changed"}));
 }
 
-TEST_F(dirMonitorPollTest, afterTheWatchedDirectoryIsDeletedEveryCheckIsIdle) {
+TEST_F(dirMonitorPollTest, aWatchedDirectoryDeletedAndMadeAgainIsWatchedAgain) {
     writeFile(root / "a" / "f", "x");
     writeFile(root / "g", "x");
     fs::create_directories(root / "b" / "c");
-    watch(root, freePacer);
+    watch(root, stepped);
+    stepped.awaitRounds(4); // the helpers of the root, a, b and b/c wait between rounds
 
     fs::remove_all(root);
-    awaitHelpersGone();
+    // The helpers of the sub-directories end; the root's goes on and finds nothing there.
+    stepped.release();
+    stepped.awaitRounds(4 + 20);
+    awaiting::until("the end of the sub-directories' helpers",
+                    [this] { return awaiting::threadCount() <= threadsBefore + 1; });
     // Removals seen while the tree was being taken apart may still wait; nothing appeared.
     for (int n = 0; n < 20 && visitor.idles == 0; ++n) {
         monitor->check(0);
@@ -259,8 +295,12 @@ TEST_F(dirMonitorPollTest, afterTheWatchedDirectoryIsDeletedEveryCheckIsIdle) {
     for (const std::string& event : visitor.seen) {
         EXPECT_EQ(event[0], '-') << event;
     }
-    writeFile(root / "new.au", "x"); // the same path again is not watched again
+    visitor.seen.clear();
     expectOnlyIdle();
+
+    writeFile(root / "new.au", "x");
+    checkUntilSeen("+new.au");
+    EXPECT_EQ(visitor.seen, (events{"+new.au"}));
 }
 
 TEST_F(dirMonitorPollTest, aBurstOfThousandsOfFilesIsDeliveredOneByOneEachOnce) {
@@ -285,6 +325,17 @@ TEST_F(dirMonitorPollTest, aBurstOfThousandsOfFilesIsDeliveredOneByOneEachOnce) 
     }
     EXPECT_EQ(seen, expected);
     EXPECT_GE(visitor.idles, idlesBefore);
+}
+
+TEST_F(dirMonitorPollTest, aTreeOfHundredsOfLevelsIsWatchedFromASmallStack) {
+    fs::path bottom = root;
+    for (int level = 0; level < 300; ++level) {
+        bottom /= "d";
+    }
+    fs::create_directories(bottom);
+    runOnSmallStack(64 * 1024, [&] { watch(root, freePacer); });
+    writeFile(bottom / "take.au", "x");
+    checkUntilSeen("+" + fs::relative(bottom / "take.au", root).string());
 }
 
 TEST_F(dirMonitorPollTest, noHelperOutlivesItsMonitorWhileSubDirectoriesAppear) {

@@ -1,16 +1,19 @@
 #include "service/dirMonitorWin32.h"
 
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/service/awaitClockPast.h"
 #include "tests/service/monitorRecorder.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,10 +36,13 @@ public:
     std::vector<std::string> changesUntilMarker() {
         std::string marker = "marker-" + std::to_string(markers++);
         tree.write(marker, "");
-        EXPECT_TRUE(recorder.checkUntil(
-            monitor, [&](const std::string& event) { return event == "added " + marker; }));
+        bool seen = recorder.checkUntil(
+            monitor, [&](const std::string& event) { return event == "added " + marker; });
+        EXPECT_TRUE(seen);
         std::vector<std::string> changes = recorder.takeChanges();
-        changes.pop_back();
+        if (seen) {
+            changes.pop_back();
+        }
         return changes;
     }
 
@@ -103,6 +109,38 @@ const directoryCase directoryCases[] = {
      {"removed old.au"}},
 };
 
+struct comebackCase {
+    const char* name;
+    // Takes the watched directory away.
+    std::function<void(const scratchFolder& tree, const scratchFolder& outside)> away;
+    // Puts a directory there again, with what arrived meanwhile.
+    std::function<void(const scratchFolder& tree, const scratchFolder& outside)> back;
+    std::vector<std::string> expected;
+};
+
+const comebackCase comebackCases[] = {
+    {"deleted and made again",
+     [](auto& t, auto&) { fs::remove_all(t.path()); },
+     [](auto& t, auto&) {
+         t.makeDirectories("sub");
+         t.write("sub/take.au");
+         t.write("old.au");
+     },
+     {"added old.au", "added sub", "added sub/take.au"}},
+    {"renamed away and made again",
+     [](auto& t, auto& o) { fs::rename(t.path(), o / "archived"); },
+     [](auto& t, auto&) { t.write("take.au"); },
+     {"added take.au"}},
+    {"renamed away and back, with one new file",
+     [](auto& t, auto& o) { fs::rename(t.path(), o / "archived"); },
+     [](auto& t, auto& o) {
+         fs::remove(t.path());
+         fs::rename(o / "archived", t.path());
+         t.write("take.au");
+     },
+     {"added take.au"}},
+};
+
 } // namespace
 
 TEST(dirMonitorWin32, reportsAddedAndRemovedEntriesOfTheWholeTree) {
@@ -144,35 +182,26 @@ TEST(dirMonitorWin32, aPathThatDoesNotExistCannotBeWatched) {
     EXPECT_EQ(-1, size);
 }
 
-TEST(dirMonitorWin32, aDeletedWatchedDirectoryLeavesTheMonitorDeaf) {
-    auto tree = std::make_unique<scratchFolder>();
-    std::string path = tree->path();
-    tree->write("old.au");
-    monitorRecorder recorder;
-    dirMonitorWin32 monitor;
-    ASSERT_TRUE(monitor.watch(path, &recorder, nullptr));
-    tree.reset();
-    // The removal of the contents may come first; the failed request then ends a check idle.
-    ASSERT_TRUE(recorder.checkUntil(monitor, [](const std::string& e) { return e == "idle"; }));
-    recorder.events.clear();
-
-    fs::create_directories(path);
-    scratchFolder cleanup;
-    fs::rename(path, cleanup / "again");
-    for (int i = 0; i < 3; ++i) {
-        monitor.check(10);
-    }
-    EXPECT_EQ(std::vector<std::string>({"idle", "idle", "idle"}), recorder.events);
-}
-
-TEST(dirMonitorWin32, aBurstBeyondTheBufferLosesChangesButNeverRepeatsOne) {
+TEST(dirMonitorWin32, aBurstBeyondTheBufferIsReportedWholeEachEntryOnce) {
     scratchFolder logs;
     debugOutputCapture debug(logs / "debug.txt");
     watchedDirectory watched;
+    watched.tree.makeDirectories("old/inner");
+    watched.tree.write("old/inner/old.au");
+    watched.outside.write("moved.au");
+    awaitClockPast(watched.tree / "old/inner/old.au");
     ASSERT_TRUE(watched.start());
     const int burst = 3000;
+    std::multiset<std::string> expected = {"added moved.au", "added new"};
     for (int i = 0; i < burst; ++i) {
-        watched.tree.write("f" + std::to_string(i) + ".au", "");
+        if (i == burst / 2) {
+            watched.tree.makeDirectories("new");
+            fs::rename(watched.outside / "moved.au", watched.tree / "moved.au");
+        }
+        const std::string name =
+            (i % 10 == 0 && i > burst / 2 ? "new/f" : "f") + std::to_string(i) + ".au";
+        watched.tree.write(name, "");
+        expected.insert("added " + name);
     }
     // Markers written after the burst can be lost too: a new one goes out after every idle.
     int marker = 0;
@@ -189,12 +218,53 @@ TEST(dirMonitorWin32, aBurstBeyondTheBufferLosesChangesButNeverRepeatsOne) {
             added.insert(event);
         }
     }
-    EXPECT_LT(added.size(), std::size_t(burst));
-    for (const std::string& event : added) {
-        EXPECT_EQ(1u, added.count(event)) << event << " reported again";
-        EXPECT_TRUE(fs::exists(watched.tree / event.substr(6))) << event;
-    }
+    EXPECT_EQ(expected, added);
     EXPECT_NE(std::string::npos, debug.text().find("Changes lost.\n"));
+}
+
+TEST(dirMonitorWin32, aDirectoryThatComesBackIsWatchedAgainWithWhatArrivedMeanwhile) {
+    for (const comebackCase& c : comebackCases) {
+        SCOPED_TRACE(c.name);
+        watchedDirectory watched;
+        watched.tree.write("old.au");
+        awaitClockPast(watched.tree / "old.au");
+        ASSERT_TRUE(watched.start());
+        monitorRecorder& recorder = watched.recorder;
+
+        c.away(watched.tree, watched.outside);
+        // The removals come first; then the request fails and no other is accepted.
+        ASSERT_TRUE(
+            recorder.checkUntil(watched.monitor, [](const std::string& e) { return e == "idle"; }));
+        recorder.events.clear();
+        // While nothing is there, the monitor idles as always.
+        watched.monitor.check(10);
+        watched.monitor.check(10);
+        EXPECT_EQ(std::vector<std::string>({"idle", "idle"}), recorder.events);
+        recorder.events.clear();
+
+        fs::create_directories(watched.tree.path());
+        c.back(watched.tree, watched.outside);
+        watched.monitor.check(1000);
+        std::vector<std::string> changes = recorder.takeChanges();
+        std::sort(changes.begin(), changes.end());
+        EXPECT_EQ(c.expected, changes) << "within the first round";
+        watched.tree.write("later.au");
+        EXPECT_EQ(std::vector<std::string>({"added later.au"}), watched.changesUntilMarker());
+    }
+}
+
+TEST(dirMonitorWin32, aWaitRightAfterAChangeRunsItsWholeTimeout) {
+    watchedDirectory watched;
+    ASSERT_TRUE(watched.start());
+    watched.monitor.check(0); // a quiet wait: the next may end on the whole second
+    watched.tree.write("take.au", "");
+    watched.monitor.check(20000);
+    EXPECT_EQ(std::vector<std::string>({"idle", "added take.au"}), watched.recorder.events);
+    // Quiet means no change for the whole wait, however the waits of idle monitors fall.
+    const auto start = std::chrono::steady_clock::now();
+    watched.monitor.check(1000);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ("idle", watched.recorder.events.back());
 }
 
 TEST(dirMonitorWin32, isReleasedWhileChangesPourIn) {

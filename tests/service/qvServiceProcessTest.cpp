@@ -209,6 +209,25 @@ TEST_F(qvServiceProcess, reloadRestartsTheUnitsFromTheFileAndSurvivesADamagedFil
         << "a good file recovers";
 }
 
+// A directory that is not there when the service starts, and one that is deleted and made again,
+// are watched once they exist: audio that arrives there ends their silence.
+TEST_F(qvServiceProcess, directoriesThatAppearLaterOrComeBackAreWatched) {
+    std::string later = root.path() + "/recordings/later";
+    std::string remade = recordings("remade");
+    writeConfiguration("<qv-config>" + quickMonitor(later) + quickMonitor(remade) + "</qv-config>");
+    start();
+    ASSERT_TRUE(awaitEvent(silence(later)));
+    ASSERT_TRUE(awaitEvent(silence(remade)));
+
+    fs::remove_all(remade);
+    fs::create_directories(remade);
+    std::ofstream(remade + "/take.au") << "audio";
+    fs::create_directories(later);
+    std::ofstream(later + "/take.au") << "audio";
+    EXPECT_TRUE(awaitEvent(audio(remade)));
+    EXPECT_TRUE(awaitEvent(audio(later)));
+}
+
 // The stored password is deciphered once by the onload pass, with the program key of the
 // configuration folder when there is one, and used for a login over STARTTLS.
 TEST_F(qvServiceProcess, anEncipheredPasswordLogsInOverStarttls) {

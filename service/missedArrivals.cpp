@@ -1,0 +1,133 @@
+#include "service/missedArrivals.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// How long an entry reported by a scan waits for its own record, which the system may still
+// hold when the scan is over.
+const changeInstant recordDelay = 1000000000;
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    return directory.empty() ? name : directory + "/" + name;
+}
+
+// Calls found for every entry below root that arrived at or after since, skipping the entries of
+// directories that have not changed since. Links are entries, never followed.
+void walkArrivals(const std::string& root, changeInstant since,
+                  const std::function<void(const std::string&, changeInstant)>& found) {
+    std::vector<std::string> pending(1);
+    while (!pending.empty()) {
+        const std::string relative = std::move(pending.back());
+        pending.pop_back();
+        const std::string full = relative.empty() ? root : root + "/" + relative;
+        int fd = open(full.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC | (relative.empty() ? 0 : O_NOFOLLOW));
+        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+        if (listing == nullptr) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            continue;
+        }
+        const bool entriesChanged = entriesChangedSince(fd, since);
+        while (const dirent* entry = readdir(listing)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+                continue;
+            }
+            bool isDirectory = entry->d_type == DT_DIR;
+            if (entriesChanged) {
+                const changeInstant arrival = entryArrival(fd, name, isDirectory);
+                if (arrival >= since) {
+                    found(joinPath(relative, name), arrival);
+                }
+            } else if (entry->d_type == DT_UNKNOWN) {
+                struct stat status;
+                isDirectory =
+                    fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+            }
+            if (isDirectory) {
+                pending.push_back(joinPath(relative, name));
+            }
+        }
+        closedir(listing);
+    }
+}
+
+} // namespace
+
+missedArrivals::missedArrivals() : since(changeFloorNow()), requestMark(since), scanned(0) {}
+
+void missedArrivals::restart() {
+    since = changeFloorNow();
+    requestMark = since;
+    recent.clear();
+    scanned = 0;
+}
+
+void missedArrivals::requestMade() {
+    requestMark = changeFloorNow();
+}
+
+bool missedArrivals::addedByRecord(const std::string& name) {
+    auto known = recent.find(name);
+    if (known != recent.end() && known->second.byScan) {
+        recent.erase(known);
+        --scanned;
+        return false;
+    }
+    recent[name] = reported{changeCeilingNow(), false};
+    return true;
+}
+
+void missedArrivals::left(const std::string& name) {
+    // The name and everything below it, which sorts between "name/" and "name0".
+    auto first = recent.lower_bound(name);
+    auto last = recent.lower_bound(name + "0");
+    for (auto entry = first; entry != last;) {
+        if (entry->first == name || entry->first.compare(0, name.size() + 1, name + "/") == 0) {
+            scanned -= entry->second.byScan;
+            entry = recent.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+void missedArrivals::completed() {
+    since = requestMark;
+    forgetBefore(since);
+}
+
+void missedArrivals::scan(const std::string& root,
+                          const std::function<void(const std::string&)>& report) {
+    walkArrivals(root, since, [&](const std::string& name, changeInstant arrival) {
+        if (recent.count(name) != 0) {
+            return;
+        }
+        report(name);
+        // Arrived before the request was made, its records were lost with the rest.
+        if (arrival >= requestMark && scanned < scannedLimit) {
+            recent[name] = reported{arrival, true};
+            ++scanned;
+        }
+    });
+    completed();
+}
+
+void missedArrivals::forgetBefore(changeInstant instant) {
+    for (auto entry = recent.begin(); entry != recent.end();) {
+        const reported& r = entry->second;
+        if (r.bound < instant - (r.byScan ? recordDelay : 0)) {
+            scanned -= r.byScan;
+            entry = recent.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
