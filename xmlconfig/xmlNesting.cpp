@@ -1,8 +1,6 @@
 #include "xmlconfig/xmlNesting.h"
 
 #include <algorithm>
-#include <wx/file.h>
-#include <wx/mstream.h>
 
 namespace {
 
@@ -141,26 +139,4 @@ std::size_t xmlNestingDepth(const std::string& text) {
         }
     }
     return deepest;
-}
-
-bool loadXmlFile(wxXmlDocument& document, const wxString& path) {
-    document = wxXmlDocument();
-    wxFile file;
-    if (!file.Open(path)) {
-        return false;
-    }
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (file.Error() || xmlNestingDepth(text) > deepestXmlNesting) {
-        return false;
-    }
-    wxMemoryInputStream in(text.data(), text.size());
-    if (!document.Load(in)) {
-        document = wxXmlDocument();
-        return false;
-    }
-    return true;
 }

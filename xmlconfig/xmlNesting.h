@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <wx/string.h>
-#include <wx/xml/xml.h>
 
 // Deeper than any configuration or schema file of the programs nests its elements, and shallow
 // enough that a document's tree, which the toolkit frees one call per level, is always safe to
@@ -16,9 +14,3 @@ constexpr std::size_t deepestXmlNesting = 100;
 // processing instructions, declarations and quoted attribute values are skipped as a parser skips
 // them, and everything else that looks like a tag is counted.
 std::size_t xmlNestingDepth(const std::string& text);
-
-// Loads the file into the document; false, and the document without a root, when the file
-// cannot be read, is not well-formed XML, or nests its elements deeper than deepestXmlNesting.
-// A file nested too deep is refused before any of it is built. The file is read once, so what
-// was measured is what is parsed.
-bool loadXmlFile(wxXmlDocument& document, const wxString& path);
