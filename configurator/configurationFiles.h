@@ -19,5 +19,6 @@ wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaP
 std::string whyNotSaveable(const std::string& path);
 
 // Saves the edited configuration after the onstore pass, which runs on a copy: should the save
-// fail, the edited document still holds the values as the user sees them.
+// fail, the user goes on editing the values as they were shown (a password enciphered in place
+// would be shown enciphered and enciphered again by the next save).
 fileSaveResult storeConfiguration(const xmlConfiguration& edited, const std::string& path);

@@ -2,41 +2,13 @@
 // command reaches the service, which reloads and watches the directory the user chose.
 
 #include "configuratorTesting.h"
-#include "tests/fixtures/serviceProcessFixture.h"
+#include "tests/fixtures/guiServiceFixture.h"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-const std::string reloading = "Information Quorvel 0x00000006 Reloading configuration.";
-
-class editorWithService : public serviceProcessFixture {
-public:
-    editorWithService() : serviceProcessFixture(QV_BIN_DIR "/qv_service") {}
-
-    // How often the service has noticed audio so far.
-    int audioArrivals() const {
-        std::istringstream lines(root.debugOutput());
-        int count = 0;
-        for (std::string line; std::getline(lines, line);) {
-            count += line == "act";
-        }
-        return count;
-    }
-
-    // Audio written into the directory until the service notices some; the unit may still be
-    // starting when the first file arrives.
-    bool noticesAudioIn(const std::string& dir) {
-        int before = audioArrivals();
-        int take = 0;
-        return guiTest::pumpUntil([&] {
-            std::ofstream(dir + "/take-" + std::to_string(++take) + ".au") << "audio";
-            return audioArrivals() > before;
-        });
-    }
-};
+class editorWithService : public guiServiceFixture {};
 
 // The editor's helpers inside the service's test.
 class editorSession : public configuratorDriver {

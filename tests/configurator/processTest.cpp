@@ -5,6 +5,7 @@
 #include "tests/fixtures/childProcess.h"
 #include "tests/fixtures/screenWindows.h"
 
+#include <filesystem>
 #include <unistd.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -37,12 +38,16 @@ bool pressUntilClosed(int key, const std::string& title) {
 
 class programProcess : public configuratorFixture {
 protected:
-    // The program file linked into the program folder, where it finds the folder's schema and sc
-    // (its version file lies beside the program file itself).
-    std::unique_ptr<childProcess> start() {
-        std::string link = program.path() + "/qv_service_configurator";
-        EXPECT_EQ(::symlink(QV_CONFIGURATOR_PROGRAM, link.c_str()), 0);
-        return std::make_unique<childProcess>(std::vector<std::string>{link}, root.path());
+    // The program file linked into the program folder, where it finds the folder's schema and sc;
+    // its version file lies beside the program file itself. A copy has no version file beside it.
+    std::unique_ptr<childProcess> start(bool copied = false) {
+        std::string path = program.path() + "/qv_service_configurator";
+        if (copied) {
+            std::filesystem::copy_file(QV_CONFIGURATOR_PROGRAM, path);
+        } else {
+            EXPECT_EQ(::symlink(QV_CONFIGURATOR_PROGRAM, path.c_str()), 0);
+        }
+        return std::make_unique<childProcess>(std::vector<std::string>{path}, root.path());
     }
 };
 
@@ -57,6 +62,15 @@ TEST_F(programProcess, escapeLeavesTheFileAsItWasAndEndsWithZero) {
     EXPECT_EQ(editor->exitCode(), 0) << editor->errors();
     EXPECT_EQ(configuration(), original);
     EXPECT_TRUE(program.scCalls().empty());
+}
+
+TEST_F(programProcess, withoutAVersionFileTheTitleHasNoVersion) {
+    writeConfiguration(mailConfiguration("server='mail.example.org'"));
+    auto editor = start(true);
+    ASSERT_TRUE(waitFor([] { return windowShown("Quorvel service configuration "); }))
+        << editor->errors();
+    EXPECT_TRUE(pressUntilClosed(WXK_ESCAPE, "Quorvel service configuration "));
+    EXPECT_EQ(editor->exitCode(), 0) << editor->errors();
 }
 
 TEST_F(programProcess, withoutAConfigurationItSaysSoAndEndsWithOne) {

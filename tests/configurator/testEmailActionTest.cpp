@@ -4,10 +4,10 @@
 
 #include "configuratorTesting.h"
 #include "support/passwordTransform.h"
-#include "tests/fixtures/parsedMessage.h"
 #include "tests/fixtures/portProbe.h"
 #include "tests/fixtures/scopedEnvironment.h"
 #include "tests/fixtures/smtpTestServer.h"
+#include "tests/fixtures/testEmailMessage.h"
 #include "tests/fixtures/testMailers.h"
 
 #include <algorithm>
@@ -61,11 +61,6 @@ std::vector<std::string> recipientsOf(const smtpTestServer& server) {
     return recipients;
 }
 
-std::string withoutCarriageReturns(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
 } // namespace
 
 // Every address of the list gets a message of its own, then its own box; empty pieces between
@@ -105,13 +100,7 @@ TEST(testEmailAction, sendsTheTestEmailFromTheSender) {
     receivedMessage sent = server.messages().front();
     EXPECT_EQ(sent.mailFrom, "qv@example.org");
     EXPECT_EQ(sent.login, "");
-    parsedMessage message(sent.content);
-    EXPECT_EQ(message.root().header().subject(), "Test email");
-    ASSERT_EQ(partsOf(message.root()).size(), 1u) << structure(message.root());
-    EXPECT_EQ(withoutCarriageReturns(bodyText(*partsOf(message.root()).front())),
-              "If you see this email, then the Quorvex email setup is correct.\n\n"
-              "If you see this email by mistake, try contacting the sender.\n\n"
-              "This is an automatically generated message.");
+    expectTestEmail(sent);
 }
 
 // One attempt per address: a failure shows its "Mail error" box and the next address is tried.
