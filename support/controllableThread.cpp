@@ -2,28 +2,45 @@
 
 #include "support/threadGroup.h"
 
+#include <pthread.h>
 #include <stdexcept>
 
 namespace {
 
-// Destroyed when the system thread exits, after the toolkit has deleted the thread object and
-// finished with the thread.
-struct threadEndSignal {
-    threadGroup* group = nullptr;
-    ~threadEndSignal() {
-        if (group != nullptr) {
-            group->threadEnded();
+pthread_key_t threadEndKey();
+
+// The group hears of a thread's end from the destructor of a per-thread key, which the system
+// runs after every thread_local destructor. It waits one more round of key destructors, so that
+// the toolkit's per-thread data (whose keys may be made later than ours) is freed first: a process
+// that ends right after stopAll then finds nothing of the thread still allocated.
+void tellGroupThreadEnded(void* group) {
+    thread_local bool waitedARound = false;
+    if (!waitedARound) {
+        waitedARound = true;
+        if (pthread_setspecific(threadEndKey(), group) == 0) {
+            return;
         }
     }
-};
+    static_cast<threadGroup*>(group)->threadEnded();
+}
 
-thread_local threadEndSignal endOfThisThread;
+pthread_key_t threadEndKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        if (pthread_key_create(&made, tellGroupThreadEnded) != 0) {
+            throw std::runtime_error("Could not make the key that tells a thread's end");
+        }
+        return made;
+    }();
+    return key;
+}
 
 } // namespace
 
 controllableThread::controllableThread(threadGroup* g)
     : wxThread(wxTHREAD_DETACHED), group(g), acknowledge(1, 1), commandReady(0, 1), left(false),
       stopping(false) {
+    threadEndKey();
     group->add(this);
 }
 
@@ -82,8 +99,13 @@ void controllableThread::start(unsigned int stackSize) {
 }
 
 void controllableThread::OnExit() {
-    endOfThisThread.group = group;
+    threadGroup* const myGroup = group;
+    const bool told = pthread_setspecific(threadEndKey(), myGroup) == 0;
     leave(true);
+    if (!told) {
+        // Slightly early rather than never: the group would wait for this thread for ever.
+        myGroup->threadEnded();
+    }
 }
 
 void controllableThread::leave(bool threadGoesOn) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <set>
-#include <wx/thread.h>
 
 class controllableThread;
 
@@ -32,9 +32,11 @@ public:
     void stopAll();
 
 private:
-    std::unique_ptr<wxCriticalSection> lock;
-    // Posted whenever the set of members becomes empty.
-    wxSemaphore emptied;
+    // Standard primitives rather than the toolkit's: threadEnded runs while the system thread is
+    // already freeing its data, and the toolkit's would make new per-thread data there.
+    std::mutex lock;
+    // Notified whenever the set of members becomes empty or an ending member has ended.
+    std::condition_variable emptied;
     std::set<controllableThread*> threads;
     // How many stopAll calls are under way; a member that joins meanwhile is stopped at once.
     int stopping;

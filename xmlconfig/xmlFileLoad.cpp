@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/thread.h>
 #include <wx/xml/xml.h>
 
@@ -96,16 +95,15 @@ fileLoadResult loadXmlFile(wxXmlDocument& document, const wxString& path) {
     if (!result.loaded) {
         return result;
     }
+    loggedComplaint complaint;
+    if (loadXmlText(document, text) && document.GetRoot() != nullptr) {
+        return result;
+    }
+    document = wxXmlDocument();
     if (xmlNestingDepth(text) > deepestXmlNesting) {
         return failure(0, "its elements nest deeper than " + std::to_string(deepestXmlNesting) +
                               " levels");
     }
-    loggedComplaint complaint;
-    wxMemoryInputStream in(text.data(), text.size());
-    if (!document.Load(in) || document.GetRoot() == nullptr) {
-        document = wxXmlDocument();
-        return failure(0, "it is not well-formed XML" +
-                              (complaint.text.empty() ? "" : " (" + complaint.text + ")"));
-    }
-    return result;
+    return failure(0, "it is not well-formed XML" +
+                          (complaint.text.empty() ? "" : " (" + complaint.text + ")"));
 }

@@ -1,6 +1,7 @@
 #include "xmlconfig/xmlNesting.h"
 
 #include <algorithm>
+#include <wx/mstream.h>
 
 namespace {
 
@@ -139,4 +140,17 @@ std::size_t xmlNestingDepth(const std::string& text) {
         }
     }
     return deepest;
+}
+
+bool loadXmlText(wxXmlDocument& document, const std::string& text) {
+    document = wxXmlDocument();
+    if (xmlNestingDepth(text) > deepestXmlNesting) {
+        return false;
+    }
+    wxMemoryInputStream in(text.data(), text.size());
+    if (!document.Load(in)) {
+        document = wxXmlDocument();
+        return false;
+    }
+    return true;
 }

@@ -1,14 +1,85 @@
+#include "xmlconfig/editor/clipboardText.h"
+#include "xmlconfig/editor/treeItemData.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
+#include "xmlconfig/xmlElement.h"
 
-// The places of the clipboard and copy-to commands. Their menu entries are disabled until these
-// handlers are filled.
+#include <memory>
+#include <wx/msgdlg.h>
 
-void xmlConfiguratorDialog::onCut(wxCommandEvent&) {}
+bool xmlConfiguratorDialog::containsSelection(wxTreeItemId item) {
+    for (wxTreeItemId i = tree->GetSelection(); i.IsOk(); i = tree->GetItemParent(i)) {
+        if (i == item) {
+            return true;
+        }
+    }
+    return false;
+}
 
-void xmlConfiguratorDialog::onCopy(wxCommandEvent&) {}
+bool xmlConfiguratorDialog::checkPanelForClipboard(wxTreeItemId item) {
+    if (!containsSelection(item) || validatePanel()) {
+        return true;
+    }
+    wxMessageBox(
+        "The current properties contain invalid information, so they cannot be put into the "
+        "clipboard.",
+        "Clipboard operation", wxOK | wxICON_ERROR, this);
+    return false;
+}
 
-void xmlConfiguratorDialog::onCopyTo(wxCommandEvent&) {}
+bool xmlConfiguratorDialog::copyToClipboard() {
+    wxTreeItemId item = menuItem;
+    xmlTreeItemData* data = dataOf(item);
+    if (data == nullptr || data->kind != xmlTreeItemData::elementItem ||
+        !checkPanelForClipboard(item)) {
+        return false;
+    }
+    wxXmlDocument document;
+    document.SetRoot(new wxXmlNode(*data->element));
+    return putOnClipboard(document);
+}
 
-void xmlConfiguratorDialog::onPaste(wxCommandEvent&) {}
+bool xmlConfiguratorDialog::readClipboard() {
+    return loadClipboard(clipboard);
+}
 
-void xmlConfiguratorDialog::copyTo(wxTreeItemId, wxXmlNode*, wxXmlNode*) {}
+bool xmlConfiguratorDialog::canPaste(const std::string& set) {
+    wxXmlNode* root = clipboard.GetRoot();
+    wxXmlNode* definition = root ? index.findNode(set, toNarrow(root->GetName())) : nullptr;
+    return definition != nullptr && conforms(root, definition);
+}
+
+void xmlConfiguratorDialog::onCopy(wxCommandEvent&) {
+    copyToClipboard();
+}
+
+void xmlConfiguratorDialog::onCut(wxCommandEvent&) {
+    wxTreeItemId item = menuItem;
+    if (canDelete(item) && copyToClipboard()) {
+        deleteItem(item);
+    }
+}
+
+void xmlConfiguratorDialog::onPaste(wxCommandEvent&) {
+    wxTreeItemId item = menuItem;
+    xmlTreeItemData* data = dataOf(item);
+    if (data == nullptr || data->definition == nullptr || !canPaste(allowedSet(item))) {
+        return;
+    }
+    // Applied like a template: each paste puts a copy of it in place. The next paste reads the
+    // clipboard anew.
+    std::unique_ptr<wxXmlNode> pasted(clipboard.DetachRoot());
+    choiceTreeItemData choice(choiceTreeItemData::copyChoice, pasted.get());
+    if (data->kind == xmlTreeItemData::insertPlaceholder) {
+        // The insert panel holds nothing to keep.
+        bool affected = containsSelection(item);
+        if (affected) {
+            clearPanel();
+        }
+        wxTreeItemId added = insertBefore(item, &choice);
+        if (affected) {
+            tree->SelectItem(added);
+        }
+    } else {
+        replaceItems({item}, &choice);
+    }
+}

@@ -149,13 +149,15 @@ void xmlConfiguratorDialog::mouseLeft(wxTreeCtrl* from) {
 }
 
 void xmlConfiguratorDialog::onSelectionChanging(wxTreeEvent& event) {
-    if (!validatePanel()) {
+    if (replacing || !validatePanel()) {
         event.Veto();
     }
 }
 
 void xmlConfiguratorDialog::onSelectionChanged(wxTreeEvent& event) {
-    showPanelForItem(event.GetItem());
+    if (!replacing) {
+        showPanelForItem(event.GetItem());
+    }
 }
 
 std::string xmlConfiguratorDialog::allowedSet(wxTreeItemId item) {

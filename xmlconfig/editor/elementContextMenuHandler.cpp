@@ -17,8 +17,7 @@ wxBEGIN_EVENT_TABLE(elementContextMenuHandler, wxEvtHandler)
         position = window->ScreenToClient(position);
     }
     wxMenu menu;
-    // Copying a property to other elements is not available yet.
-    menu.Append(propertyCopyToCommandId, "Copy to...")->Enable(false);
+    menu.Append(propertyCopyToCommandId, "Copy to...");
     window->PopupMenu(&menu, position);
 }
 

@@ -206,6 +206,14 @@ bool xmlConfiguratorDialog::canDelete(wxTreeItemId item) {
            xmlAttribute(parent->definition, "children").asString() == "sequence";
 }
 
+wxTreeItemId xmlConfiguratorDialog::insertBefore(wxTreeItemId placeholder,
+                                                 choiceTreeItemData* choice) {
+    wxTreeItemId added = tree->InsertItem(tree->GetItemParent(placeholder),
+                                          positionAmongSiblings(tree, placeholder), wxString());
+    applyChoice(added, choice);
+    return added;
+}
+
 void xmlConfiguratorDialog::onInsert(wxCommandEvent&) {
     choiceTreeItemData* choice = chosenIn(choiceTree);
     if (choice == nullptr) {
@@ -213,12 +221,7 @@ void xmlConfiguratorDialog::onInsert(wxCommandEvent&) {
                      wxOK | wxICON_ERROR, this);
         return;
     }
-    wxTreeItemId placeholder = tree->GetSelection();
-    wxTreeItemId parent = tree->GetItemParent(placeholder);
-    wxTreeItemId added =
-        tree->InsertItem(parent, positionAmongSiblings(tree, placeholder), wxString());
-    applyChoice(added, choice);
-    tree->SelectItem(added);
+    tree->SelectItem(insertBefore(tree->GetSelection(), choice));
 }
 
 void xmlConfiguratorDialog::onReplace(wxCommandEvent&) {
@@ -229,11 +232,40 @@ void xmlConfiguratorDialog::onReplace(wxCommandEvent&) {
             messageCaption, wxOK | wxICON_ERROR, this);
         return;
     }
+    // The choice tree goes with the panel.
     choiceTreeItemData choice(chosen->kind, chosen->node);
-    wxTreeItemId item = tree->GetSelection();
+    replaceItems({tree->GetSelection()}, &choice);
+}
+
+void xmlConfiguratorDialog::replaceItems(const std::vector<wxTreeItemId>& items,
+                                         choiceTreeItemData* choice) {
+    // The panel's controls may refer to an element that goes now, and what they hold must not be
+    // stored over the new one: the panel is dropped unvalidated.
+    wxTreeItemId holder;
+    for (wxTreeItemId item : items) {
+        if (containsSelection(item)) {
+            holder = item;
+            clearPanel();
+            break;
+        }
+    }
+    replacing = true;
+    for (wxTreeItemId item : items) {
+        replaceElement(item, choice);
+    }
+    replacing = false;
+    if (holder.IsOk()) {
+        // The tree lets go of a selected item below a replaced one: its replacement takes over.
+        if (tree->GetSelection() == holder) {
+            showPanelForItem(holder);
+        } else {
+            tree->SelectItem(holder);
+        }
+    }
+}
+
+void xmlConfiguratorDialog::replaceElement(wxTreeItemId item, choiceTreeItemData* choice) {
     wxXmlNode* old = dataOf(item)->element;
-    // The panel's controls and the choice tree refer to the element that goes now.
-    clearPanel();
     if (tree->GetItemParent(item).IsOk()) {
         old->GetParent()->RemoveChild(old);
     } else {
@@ -241,8 +273,7 @@ void xmlConfiguratorDialog::onReplace(wxCommandEvent&) {
     }
     delete old;
     tree->DeleteChildren(item);
-    applyChoice(item, &choice);
-    showPanelForItem(item);
+    applyChoice(item, choice);
 }
 
 void xmlConfiguratorDialog::deleteItem(wxTreeItemId item) {
@@ -272,16 +303,16 @@ wxMenu* xmlConfiguratorDialog::buildItemMenu(wxTreeItemId item) {
     if (data == nullptr || data->definition == nullptr) {
         return nullptr; // an item the schema does not describe offers no operations
     }
+    bool pastable = readClipboard() && canPaste(allowedSet(item));
     auto* menu = new wxMenu;
-    // The clipboard and copy-to commands are not available yet: their entries stay disabled.
     if (data->kind == xmlTreeItemData::elementItem) {
-        menu->Append(cutCommandId, "Cut")->Enable(false);
-        menu->Append(copyCommandId, "Copy")->Enable(false);
-        menu->Append(copyToCommandId, "Copy to...")->Enable(false);
-        menu->Append(pasteCommandId, "Paste")->Enable(false);
+        menu->Append(cutCommandId, "Cut")->Enable(canDelete(item));
+        menu->Append(copyCommandId, "Copy");
+        menu->Append(copyToCommandId, "Copy to...");
+        menu->Append(pasteCommandId, "Paste")->Enable(canReplace(item) && pastable);
         menu->Append(deleteCommandId, "Delete")->Enable(canDelete(item));
     } else {
-        menu->Append(pasteCommandId, "Paste")->Enable(false);
+        menu->Append(pasteCommandId, "Paste")->Enable(pastable);
     }
     return menu;
 }

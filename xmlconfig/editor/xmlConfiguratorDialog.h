@@ -8,10 +8,12 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 #include <wx/dialog.h>
 #include <wx/xml/xml.h>
 
 class choiceTreeItemData;
+class dataDistributionDialog;
 class elementContextMenuHandler;
 class varSubstitution;
 class wxBoxSizer;
@@ -96,9 +98,23 @@ public:
     // an item that offers no operations. The caller owns the menu.
     wxMenu* buildItemMenu(wxTreeItemId item);
 
-    // Copies an element, or one property of it, to other elements of its definition; the place
-    // of the copy-to work.
+    // Clipboard. The menu commands act on the item the context menu was opened for.
+    bool copyToClipboard();
+    bool readClipboard();
+    bool canPaste(const std::string& set);
+    // Whether the item is the selected one or an ancestor of it, so that changing it changes
+    // what the shown panel refers to.
+    bool containsSelection(wxTreeItemId item);
+    // Validates and stores the shown panel when the item contains the selection; false (after
+    // the messages) when its values are invalid.
+    bool checkPanelForClipboard(wxTreeItemId item);
+
+    // Copies an element (schemaNode its definition), or one property of it (schemaNode that
+    // property), to other elements of the same definition that the user picks.
     void copyTo(wxTreeItemId item, wxXmlNode* element, wxXmlNode* schemaNode);
+    void collectCandidates(std::vector<wxTreeItemId>& candidates, wxTreeItemId from,
+                           wxXmlNode* definition);
+    std::vector<wxTreeItemId> collectDestinations(dataDistributionDialog& chooser);
 
     mouseReportingTreeCtrl* configurationTree() const { return tree; }
     mouseReportingTreeCtrl* shownChoiceTree() const { return choiceTree; }
@@ -118,6 +134,11 @@ private:
     null onAction(actionData data);
 
     void deleteItem(wxTreeItemId item);
+    wxTreeItemId insertBefore(wxTreeItemId placeholder, choiceTreeItemData* choice);
+    // Puts the choice behind every item in place of its element. A shown panel that belongs to
+    // one of them, or to an item below one, is dropped first and shown anew afterwards.
+    void replaceItems(const std::vector<wxTreeItemId>& items, choiceTreeItemData* choice);
+    void replaceElement(wxTreeItemId item, choiceTreeItemData* choice);
     xmlTreeItemData* dataOf(wxTreeItemId item) const;
     void initializeNewElement(wxTreeItemId item, wxXmlNode* element, wxXmlNode* definition,
                               std::set<wxXmlNode*>& beingCompleted);
@@ -135,6 +156,9 @@ private:
     wxTreeItemId menuItem;
     wxXmlDocument clipboard;
     clMethod<xmlConfiguratorDialog, null, actionData> actionForwarder;
+    // Set while elements behind tree items are being replaced: the selection stays where it is
+    // until every item again refers to a living element.
+    bool replacing = false;
 
     wxDECLARE_EVENT_TABLE();
 };

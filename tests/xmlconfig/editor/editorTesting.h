@@ -15,6 +15,11 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+// The text without the line breaks at its end.
+inline std::string stripped(std::string text) {
+    return text.substr(0, text.find_last_not_of('\n') + 1);
+}
+
 // Expects a message box, answers OK and keeps its text and caption.
 class messageBox : public wxExpectModalBase<wxMessageDialog, messageBox> {
 public:

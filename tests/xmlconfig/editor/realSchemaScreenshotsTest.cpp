@@ -4,11 +4,15 @@
 #include "editorTesting.h"
 #include "support/varSubst.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "xmlconfig/editor/dataDistributionDialog.h"
 
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <wx/checkbox.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
@@ -100,6 +104,29 @@ TEST_F(realSchemaFixture, rootMonitorInsertPanelsAndAValidationError) {
     EXPECT_FALSE(select("Studio A"));
     EXPECT_EQ("The silence interval has to be a whole number of minutes, at least 1.", message);
     shoot(*dialog, "monitor-panel-after-error");
+}
+
+TEST_F(realSchemaFixture, copyToDialog) {
+    ASSERT_TRUE(select("Studio A"));
+    std::vector<std::string> boxes;
+    guiTest::driveNextModal<dataDistributionDialog>([&](dataDistributionDialog& chooser) {
+        EXPECT_TRUE(guiTest::pumpUntil([&] { return chooser.IsShownOnScreen(); }));
+        for (wxCheckBox* box : chooser.candidateBoxes()) {
+            boxes.push_back(box->GetLabel().utf8_string());
+            // Nothing cut off: each box as wide as its label needs.
+            EXPECT_GE(box->GetSize().x, box->GetBestSize().x) << boxes.back();
+        }
+        wxRect client = chooser.GetClientRect();
+        for (wxWindow* w : chooser.GetChildren()) {
+            EXPECT_TRUE(client.Contains(w->GetRect())) << w->GetLabel();
+        }
+        shoot(chooser, "copy-to-dialog");
+        click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
+    });
+    std::unique_ptr<wxMenu> menu(dialog->buildItemMenu(item("Studio A")));
+    wxCommandEvent chosen(wxEVT_MENU, copyToCommandId);
+    dialog->ProcessWindowEvent(chosen);
+    EXPECT_EQ((std::vector<std::string>{"Studio A", "Studio B", "<unnamed directory>"}), boxes);
 }
 
 } // namespace

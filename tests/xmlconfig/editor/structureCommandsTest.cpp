@@ -2,15 +2,12 @@
 #include "testSchemas.h"
 
 #include <memory>
+#include <wx/clipbrd.h>
 #include <wx/menu.h>
 
 namespace {
 
 using labels = std::vector<std::string>;
-
-std::string stripped(std::string text) {
-    return text.substr(0, text.find_last_not_of('\n') + 1);
-}
 
 TEST_F(editorFixture, insertFromADefinitionFillsCreationValuesBeforeThePlaceholder) {
     open(mainSchema, R"(<config port="1"><group/></config>)");
@@ -128,8 +125,13 @@ TEST_F(editorFixture, deleteFromThePanelSelectsTheParent) {
     EXPECT_EQ(std::string::npos, configText().find("/tmp"));
 }
 
-TEST_F(editorFixture, contextMenuOffersDeleteOnlyWhereAllowedAndClipboardEntriesDisabled) {
+TEST_F(editorFixture, contextMenuOffersCutAndDeleteOnlyWhereDeletionIsAllowed) {
     open(mainSchema, mainConfig);
+    {
+        // Nothing that could be pasted.
+        wxClipboardLocker open;
+        wxTheClipboard->SetData(new wxTextDataObject("A plain sentence."));
+    }
     struct menuCase {
         const char* item;
         labels entries;
@@ -147,10 +149,11 @@ TEST_F(editorFixture, contextMenuOffersDeleteOnlyWhereAllowedAndClipboardEntries
         labels entries;
         for (wxMenuItem* entry : menu->GetMenuItems()) {
             entries.push_back(entry->GetItemLabelText().utf8_string());
-            if (entry->GetId() != deleteCommandId) {
-                EXPECT_FALSE(entry->IsEnabled()) << entries.back();
+            int id = entry->GetId();
+            if (id == deleteCommandId || id == cutCommandId) {
+                EXPECT_EQ(c.deleteEnabled, entry->IsEnabled()) << entries.back();
             } else {
-                EXPECT_EQ(c.deleteEnabled, entry->IsEnabled());
+                EXPECT_EQ(id != pasteCommandId, entry->IsEnabled()) << entries.back();
             }
         }
         EXPECT_EQ(c.entries, entries);

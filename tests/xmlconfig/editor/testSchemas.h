@@ -45,3 +45,7 @@ inline const char* const mainConfig = R"(<config title="T" port="25" secret="s">
   <pair><leaf n="1"/><leaf n="2"/><leaf n="3"/></pair>
   <group/>
 </config>)";
+
+// Three items below the root of the main schema, the middle one a group with an item of its own.
+inline const char* const threeItems =
+    R"(<config port="1"><item dir="/usr"/><group><item dir="/tmp" count="2"/></group><item dir="/etc"/></config>)";
