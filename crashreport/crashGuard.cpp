@@ -1,10 +1,10 @@
 #include "crashreport/crashGuard.h"
 
-#include "crashreport/codeModulePath.h"
 #include "crashreport/crashReport.h"
 #include "crashreport/dbghelpBinder.h"
 #include "crashreport/exceptionRecord.h"
 #include "crashreport/futexWord.h"
+#include "crashreport/moduleinfo/codeModulePath.h"
 #include "crashreport/pureCallHook.h"
 #include "crashreport/reportRecovery.h"
 #include "crashreport/watchdog.h"

@@ -1,10 +1,10 @@
 #include "crashreport/crashReport.h"
 
 #include "crashreport/catchableTypes.h"
-#include "crashreport/codeModulePath.h"
-#include "crashreport/fileVersion.h"
 #include "crashreport/loadedModules.h"
 #include "crashreport/loaderLock.h"
+#include "crashreport/moduleinfo/codeModulePath.h"
+#include "crashreport/moduleinfo/fileVersion.h"
 #include "crashreport/reportNumbers.h"
 #include "crashreport/reportRecovery.h"
 #include "crashreport/stackWalker.h"

@@ -1,6 +1,6 @@
 #include "crashreport/dbghelpBinder.h"
 
-#include "crashreport/codeModulePath.h"
+#include "crashreport/moduleinfo/codeModulePath.h"
 
 #include <dlfcn.h>
 #include <string>

@@ -1,8 +1,8 @@
 #include "crashreport/stackWalker.h"
 
 #include "crashreport/dbghelpBinder.h"
-#include "crashreport/elfFile.h"
 #include "crashreport/loadedModules.h"
+#include "crashreport/moduleinfo/elfFile.h"
 #include "support/modulePath.h"
 
 #include <climits>

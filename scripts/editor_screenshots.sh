@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opens the configuration editor on the schema that ships with the programs and a configuration of
 # a few monitors, under an X server of its own, and keeps PNGs of the root panel, a monitor panel,
-# the insert panel, a validation error and the copy-to dialog.
-# Usage: scripts/editor_screenshots.sh [folder]
+# the insert panel, a validation error and the copy-to dialog; then the editor program's own boxes
+# (a file it cannot load, the warning before editing a file it may not write, a failed save, a
+# passed test e-mail). Usage: scripts/editor_screenshots.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,4 +12,6 @@ mkdir -p "$out"
 scripts/build.sh
 QV_SCREENSHOT_DIR="$out" build/tests/xmlconfig_editor_tests \
   --gtest_filter='realSchemaFixture.*' 2> >(grep -v dconf >&2)
+QV_SCREENSHOT_DIR="$out" build/tests/configurator_tests \
+  --gtest_filter='configuratorScreens.*' 2> >(grep -v dconf >&2)
 ls "$out"/*.png

@@ -9,27 +9,19 @@
 #include "support/modulePath.h"
 #include "support/passwordTransform.h"
 #include "xmlconfig/xmlElement.h"
-#include "xmlconfig/xmlNesting.h"
+#include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlNodeName.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/ref.hpp>
 #include <stdexcept>
 #include <wx/filename.h>
-#include <wx/log.h>
 
 namespace {
 
 const int stateStopped = 0;
 const int statePaused = 1;
 const int stateRunning = 2;
-
-// Loads a file into the document; on any failure, a file nested far too deep among them, the
-// document is left without a root, so that nothing of an earlier file survives.
-void loadDocument(wxXmlDocument& document, const wxString& path) {
-    wxLogNull quiet; // a missing or broken file is reported by the caller, in its own words
-    loadXmlFile(document, path);
-}
 
 } // namespace
 
@@ -47,7 +39,7 @@ qvService::qvService(const serviceCallbacks& callbacks)
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
                           "qv-service-config-schema.xml");
     configuration.transform = passwordTransformer;
-    loadDocument(configuration.schema, schemaPath.GetFullPath());
+    loadXmlFile(configuration.schema, schemaPath.GetFullPath());
     loadConfiguration();
     if (configuration.config.GetRoot() == nullptr) {
         logError("Configuration file not usable");
@@ -64,7 +56,7 @@ qvService::~qvService() {
 
 void qvService::loadConfiguration() {
     wxFileName path(getConfigurationDirectory(), "qv.xml");
-    loadDocument(configuration.config, path.GetFullPath());
+    loadXmlFile(configuration.config, path.GetFullPath());
     configuration.applyOnLoad();
 }
 

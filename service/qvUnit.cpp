@@ -1,11 +1,11 @@
 #include "service/qvUnit.h"
 
 #include "mail/mailer.h"
+#include "mail/recipientList.h"
 #include "platform/debugOutput.h"
 #include "service/noticeTexts.h"
 #include "service/qvDayRestriction.h"
 #include "service/qvTimeRestriction.h"
-#include "service/recipientList.h"
 
 #include <boost/bind/bind.hpp>
 #include <memory>

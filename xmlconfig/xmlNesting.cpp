@@ -1,7 +1,6 @@
 #include "xmlconfig/xmlNesting.h"
 
 #include <algorithm>
-#include <wx/file.h>
 #include <wx/mstream.h>
 
 namespace {
@@ -154,18 +153,4 @@ bool loadXmlText(wxXmlDocument& document, const std::string& text) {
         return false;
     }
     return true;
-}
-
-bool loadXmlFile(wxXmlDocument& document, const wxString& path) {
-    document = wxXmlDocument();
-    wxFile file;
-    if (!file.Open(path)) {
-        return false;
-    }
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return !file.Error() && loadXmlText(document, text);
 }

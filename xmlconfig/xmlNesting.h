@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <wx/string.h>
 #include <wx/xml/xml.h>
 
 // Deeper than any configuration or schema file of the programs nests its elements, and shallow
@@ -21,9 +20,3 @@ std::size_t xmlNestingDepth(const std::string& text);
 // well-formed XML or nests its elements deeper than deepestXmlNesting, which is refused before any
 // of it is built.
 bool loadXmlText(wxXmlDocument& document, const std::string& text);
-
-// Loads the file into the document; false, and the document without a root, when the file
-// cannot be read, is not well-formed XML, or nests its elements deeper than deepestXmlNesting.
-// A file nested too deep is refused before any of it is built. The file is read once, so what
-// was measured is what is parsed.
-bool loadXmlFile(wxXmlDocument& document, const wxString& path);

@@ -1,7 +1,7 @@
 #include "crashreport/dbghelp/symbolHandler.h"
 
 #include "crashreport/debugHelp.h"
-#include "crashreport/elfFile.h"
+#include "crashreport/moduleinfo/elfFile.h"
 #include "platform/debugOutput.h"
 
 #include <cerrno>

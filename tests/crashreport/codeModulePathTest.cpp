@@ -1,4 +1,4 @@
-#include "crashreport/codeModulePath.h"
+#include "crashreport/moduleinfo/codeModulePath.h"
 
 #include "codeModuleProbe/codeModuleProbe.h"
 

@@ -3,6 +3,7 @@
 
 #include "crashProbe/probeExceptions.h"
 #include "crashProbeFolder.h"
+#include "tests/fixtures/commandOutput.h"
 
 #include <algorithm>
 #include <boost/exception/diagnostic_information.hpp>
@@ -39,15 +40,7 @@ std::string addr2line(const std::string& module, std::uint64_t address) {
     std::snprintf(hexAddress, sizeof hexAddress, "0x%llx",
                   static_cast<unsigned long long>(address));
     std::string command = "addr2line -f -C -e '" + module + "' " + hexAddress;
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        pclose(pipe);
-    }
-    return output;
+    return outputOf(command);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "crashreport/fileVersion.h"
+#include "crashreport/moduleinfo/fileVersion.h"
 
 #include "tests/fixtures/scratchFolder.h"
 

@@ -1,19 +1,16 @@
 #include "service/mailLogger.h"
 
 #include "service/mailerCreator.h"
+#include "tests/fixtures/portProbe.h"
 #include "tests/fixtures/recordingMailLogger.h"
 #include "tests/fixtures/scopedEnvironment.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/smtpTestServer.h"
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -43,17 +40,6 @@ bool sendNotice(const mailerCreator& creator, const std::string& recipient) {
     m->setMessage("Silence in studio 2", "No audio since 10:00.");
     m->setRecipient(recipient);
     return m->send();
-}
-
-bool somethingListensOn(int port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return connected;
 }
 
 } // namespace

@@ -1,43 +1,15 @@
 // The wizard's commit against the real qv_service running in the same QV_ROOT: the reload command
 // reaches the service, which reloads and watches the directories the wizard wrote.
 
-#include "tests/fixtures/serviceProcessFixture.h"
+#include "tests/fixtures/guiServiceFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "wizardTesting.h"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-const std::string reloading = "Information Quorvel 0x00000006 Reloading configuration.";
-
-class wizardWithService : public serviceProcessFixture {
-public:
-    wizardWithService() : serviceProcessFixture(QV_BIN_DIR "/qv_service") {}
-
-    // How often the service has noticed audio so far.
-    int audioArrivals() const {
-        std::istringstream lines(root.debugOutput());
-        int count = 0;
-        for (std::string line; std::getline(lines, line);) {
-            count += line == "act";
-        }
-        return count;
-    }
-
-    // Audio written into the directory until the service notices some; the unit may still be
-    // starting when the first file arrives.
-    bool noticesAudioIn(const std::string& dir) {
-        int before = audioArrivals();
-        int take = 0;
-        return guiTest::pumpUntil([&] {
-            std::ofstream(dir + "/take-" + std::to_string(++take) + ".au") << "audio";
-            return audioArrivals() > before;
-        });
-    }
-};
+class wizardWithService : public guiServiceFixture {};
 
 } // namespace
 

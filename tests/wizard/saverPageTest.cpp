@@ -6,9 +6,9 @@
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/childProcess.h"
-#include "tests/fixtures/parsedMessage.h"
 #include "tests/fixtures/saveFaults.h"
 #include "tests/fixtures/smtpTestServer.h"
+#include "tests/fixtures/testEmailMessage.h"
 #include "tests/fixtures/testMailers.h"
 #include "wizardTesting.h"
 
@@ -56,11 +56,6 @@ protected:
     std::unique_ptr<wizardDriver> w;
 };
 
-std::string withoutCarriageReturns(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
 } // namespace
 
 TEST_F(saverPageTest, aPassedTestSendsTheTestEmailAndSaysSo) {
@@ -77,13 +72,7 @@ TEST_F(saverPageTest, aPassedTestSendsTheTestEmailAndSaysSo) {
     receivedMessage sent = server.messages().front();
     EXPECT_EQ(sent.mailFrom, "qv@example.org");
     EXPECT_EQ(sent.recipients, (std::vector<std::string>{"ops@example.org"}));
-    parsedMessage message(sent.content);
-    EXPECT_EQ(message.root().header().subject(), "Test email");
-    ASSERT_EQ(partsOf(message.root()).size(), 1u) << structure(message.root());
-    EXPECT_EQ(withoutCarriageReturns(bodyText(*partsOf(message.root()).front())),
-              "If you see this email, then the Quorvex email setup is correct.\n\n"
-              "If you see this email by mistake, try contacting the sender.\n\n"
-              "This is an automatically generated message.");
+    expectTestEmail(sent);
 }
 
 // A failed test shows the transfer's own text in one "Mail error" box (one attempt), then the

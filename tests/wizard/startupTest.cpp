@@ -2,31 +2,14 @@
 // wizard program started as a user starts it.
 
 #include "tests/fixtures/childProcess.h"
+#include "tests/fixtures/commandOutput.h"
 #include "wizard/qvConfigWizardApp.h"
 #include "wizard/startup/guiEntry.h"
 #include "wizard/startup/programIcon.h"
 #include "wizardTesting.h"
 
-#include <cstdio>
 #include <wx/filename.h>
 #include <wx/log.h>
-
-namespace {
-
-// What a command prints on its standard output.
-std::string outputOf(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            text.append(buffer, n);
-        }
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-} // namespace
 
 // A mail error is shown as it came, decoded as UTF-8, in a centred box with only OK; text that is
 // not UTF-8 gives an empty box rather than a wrong one.

@@ -5,6 +5,7 @@
 
 #include "tests/fixtures/guiTesting.h"
 #include "tests/fixtures/messageBoxExpectation.h"
+#include "tests/fixtures/programFolder.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/scratchRoot.h"
 #include "wizard/directoriesPage.h"
@@ -23,73 +24,6 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
-
-// The application believes it was started as `path` (its argv[0]) for the life of the object, so
-// that the wizard finds its schema file and its sc there.
-class startedAs {
-public:
-    explicit startedAs(const std::string& path) : saved(wxTheApp->argv.GetArguments()) {
-        wxArrayString arguments = saved;
-        arguments[0] = wxString::FromUTF8(path);
-        use(arguments);
-    }
-    ~startedAs() { use(saved); }
-    startedAs(const startedAs&) = delete;
-    startedAs& operator=(const startedAs&) = delete;
-
-private:
-    static void use(const wxArrayString& arguments) {
-        std::vector<std::wstring> texts;
-        for (const wxString& argument : arguments) {
-            texts.push_back(argument.ToStdWstring());
-        }
-        std::vector<wchar_t*> pointers;
-        for (std::wstring& text : texts) {
-            pointers.push_back(&text[0]);
-        }
-        wxTheApp->argc = static_cast<int>(pointers.size());
-        wxTheApp->argv.Init(wxTheApp->argc, pointers.data());
-    }
-
-    wxArrayString saved;
-};
-
-// A folder standing in for build/bin: the wizard started from it finds what the test put there.
-// Its sc only records each call, one line "ARGUMENTS|QV_ROOT" in sc.log.
-class programFolder {
-public:
-    enum schemaFile { schemaInstalled, schemaMissing, schemaDamaged };
-
-    explicit programFolder(schemaFile schema = schemaInstalled) : started(folder / "wizard") {
-        if (schema == schemaInstalled) {
-            folder.write(schemaName, scratchRoot::readAll(QV_BIN_DIR "/" + schemaName));
-        } else if (schema == schemaDamaged) {
-            folder.write(schemaName, "<schema root-set=\"root\"><node name=\"qv-config\">");
-        }
-        folder.write("sc", "#!/bin/sh\necho \"$*|$QV_ROOT\" >> \"$(dirname \"$0\")/sc.log\"\n");
-        ::chmod((folder / "sc").c_str(), 0755);
-        // Readable by others, for tests that act as an unprivileged user.
-        ::chmod(folder.path().c_str(), 0755);
-    }
-
-    // The folder itself and the program's path in it.
-    const std::string& path() const { return folder.path(); }
-    std::string programPath() const { return folder / "wizard"; }
-
-    std::vector<std::string> scCalls() const {
-        std::vector<std::string> lines;
-        std::ifstream log(folder / "sc.log");
-        for (std::string line; std::getline(log, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-private:
-    const std::string schemaName = "qv-service-config-schema.xml";
-    scratchFolder folder;
-    startedAs started;
-};
 
 // A wizard opened as the program opens it (modeless, on its first page), with its buttons.
 class wizardDriver {

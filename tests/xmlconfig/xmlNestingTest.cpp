@@ -2,9 +2,9 @@
 
 #include "tests/fixtures/scratchFolder.h"
 #include "xmlText.h"
+#include "xmlconfig/xmlFileLoad.h"
 
 #include <gtest/gtest.h>
-#include <wx/log.h>
 
 namespace {
 
@@ -94,15 +94,14 @@ TEST(xmlNesting, aFileNestedTooDeepIsRefusedBeforeItIsBuilt) {
         {"empty", "", false},
     };
     scratchFolder folder;
-    wxLogNull quiet;
     for (const fileCase& c : cases) {
         folder.write("file.xml", c.content);
         wxXmlDocument document;
         ASSERT_TRUE(parseXml(document, "<earlier/>"));
-        EXPECT_EQ(loadXmlFile(document, folder / "file.xml"), c.loads) << c.name;
+        EXPECT_EQ(loadXmlFile(document, folder / "file.xml").loaded, c.loads) << c.name;
         EXPECT_EQ(document.GetRoot() != nullptr, c.loads) << c.name << ": nothing of before stays";
     }
     wxXmlDocument document;
-    EXPECT_FALSE(loadXmlFile(document, folder / "missing.xml"));
+    EXPECT_FALSE(loadXmlFile(document, folder / "missing.xml").loaded);
     EXPECT_EQ(document.GetRoot(), nullptr);
 }

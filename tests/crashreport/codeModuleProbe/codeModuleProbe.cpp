@@ -1,6 +1,6 @@
 #include "codeModuleProbe.h"
 
-#include "crashreport/codeModulePath.h"
+#include "crashreport/moduleinfo/codeModulePath.h"
 
 extern "C" const char* codeModulePathSeenByLibrary() {
     return codeModulePath();

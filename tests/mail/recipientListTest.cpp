@@ -1,4 +1,4 @@
-#include "service/recipientList.h"
+#include "mail/recipientList.h"
 
 #include <gtest/gtest.h>
 

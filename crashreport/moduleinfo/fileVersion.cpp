@@ -1,6 +1,6 @@
-#include "crashreport/fileVersion.h"
+#include "crashreport/moduleinfo/fileVersion.h"
 
-#include "crashreport/elfFile.h"
+#include "crashreport/moduleinfo/elfFile.h"
 #include "support/modulePath.h"
 
 #include <cstdint>

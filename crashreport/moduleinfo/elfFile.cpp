@@ -1,4 +1,4 @@
-#include "crashreport/elfFile.h"
+#include "crashreport/moduleinfo/elfFile.h"
 
 #include <cstring>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "service/recipientList.h"
+#include "mail/recipientList.h"
 
 std::list<std::string> splitRecipients(const std::string& text) {
     std::list<std::string> recipients;

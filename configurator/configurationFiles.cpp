@@ -1,0 +1,56 @@
+#include "configurator/configurationFiles.h"
+
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlFileLoad.h"
+#include "xmlconfig/xmlSchemaIndex.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaPath,
+                        const wxString& configPath) {
+    fileLoadResult schema = loadXmlFile(configuration.schema, schemaPath);
+    if (!schema.loaded) {
+        return "The schema file " + schemaPath + " cannot be loaded: " + toWide(schema.reason) +
+               ".";
+    }
+    fileLoadResult config = loadXmlFile(configuration.config, configPath);
+    if (!config.loaded) {
+        wxString problem = "The configuration file " + configPath +
+                           " cannot be loaded: " + toWide(config.reason) + ".";
+        if (config.error == ENOENT) {
+            problem += "\nThe configuration wizard creates it.";
+        }
+        return problem;
+    }
+    xmlSchemaIndex index;
+    index.root = configuration.schema.GetRoot();
+    index.build();
+    const wxString rootName = configuration.config.GetRoot()->GetName();
+    if (index.findNode(index.rootSet, toNarrow(rootName)) == nullptr) {
+        return "The configuration file " + configPath + " cannot be edited: the schema file " +
+               schemaPath + " does not describe its root element \"" + rootName + "\".";
+    }
+    return wxString();
+}
+
+std::string whyNotSaveable(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : path.substr(0, slash);
+    // The effective user decides, as it does for the save itself.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
+        return std::string();
+    }
+    return "there is no permission to write in the folder " + folder + " (" + std::strerror(errno) +
+           ")";
+}
+
+fileSaveResult storeConfiguration(const xmlConfiguration& edited, const std::string& path) {
+    xmlConfiguration stored = edited;
+    stored.applyOnStore();
+    return saveXmlFile(stored.config, path);
+}

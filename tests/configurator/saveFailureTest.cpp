@@ -1,0 +1,94 @@
+// A save that fails is never silent: the user is told why, the old file stays as it was, and the
+// edits come back in the editor. A user who may not write qv.xml is told so before editing.
+
+#include "configuratorTesting.h"
+#include "tests/fixtures/saveFaults.h"
+#include "tests/fixtures/writeDenied.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+const std::string configured =
+    mailConfiguration("recipient=\"ops@example.org\" sender=\"qv@example.org\" "
+                      "server=\"mail.example.org\"");
+
+std::string notSaved(const std::string& path, const std::string& reason) {
+    return "The configuration could not be saved to " + path + ": " + reason +
+           ".\nThe file is as it was. Your changes are shown again in the editor: save them "
+           "with OK there, or give them up with Cancel.";
+}
+
+} // namespace
+
+// The fault strikes while the user edits: OK tells why the save failed and shows the edits again,
+// and Cancel then ends the program with the old file intact and no reload.
+TEST_F(configuratorFixture, aFailedSaveSaysWhyAndKeepsTheOldFileAndTheEdits) {
+    for (const saveFault& fault : saveFaults()) {
+        SCOPED_TRACE(fault.name);
+        {
+            scratchRoot trial;
+            if (!fault.arrange(trial.path())) {
+                std::cout << "[  NOTE    ] " << fault.name
+                          << ": not tried, a small disk needs root\n";
+                continue;
+            }
+        }
+        scratchRoot caseRoot;
+        const std::string path = caseRoot / "etc/Quorvel/qv.xml";
+        caseRoot.write("etc/Quorvel/qv.xml", configured);
+        std::shared_ptr<void> keptUp;
+        bool hadOldFile = false;
+        whenEditing([&] {
+            ASSERT_TRUE(select("Quorvel service"));
+            type("SMTP server", "relay.example.org");
+            std::filesystem::remove_all(caseRoot / "etc");
+            keptUp = fault.arrange(caseRoot.path());
+            hadOldFile = std::filesystem::is_regular_file(path);
+            click(button("OK"));
+        });
+        whenEditing([&] {
+            ASSERT_TRUE(select("Quorvel service"));
+            EXPECT_EQ(field("SMTP server"), "relay.example.org");
+            click(button("Cancel"));
+        });
+        int exitCode = -1;
+        wxTEST_DIALOG(exitCode = run(),
+                      expectBox("Error", notSaved(path, fault.reasonBelow(caseRoot.path()))));
+        EXPECT_EQ(exitCode, 0);
+        if (hadOldFile) {
+            EXPECT_EQ(scratchRoot::readAll(path), "old");
+        }
+        keptUp.reset();
+        guiTest::pumpEvents();
+        EXPECT_TRUE(program.scCalls().empty());
+    }
+}
+
+// Without the right to write in the configuration's folder the user learns it before the editor
+// opens, and may still look and send test e-mails.
+TEST_F(configuratorFixture, aUserWhoMayNotWriteIsToldBeforeEditing) {
+    writeConfiguration(configured);
+    ::chmod(root.path().c_str(), 0755);
+    writeDenied denied(root / "etc/Quorvel");
+    bool warned = false;
+    whenEditing([&] {
+        warned = true;
+        click(button("Cancel"));
+    });
+    int exitCode = -1;
+    wxTEST_DIALOG(
+        exitCode = run(),
+        expectBox("Warning", "You may not change the configuration file " + configurationPath() +
+                                 ": there is no permission to write in the folder " +
+                                 root / "etc/Quorvel" +
+                                 " (Permission denied).\nYou can look through the configuration "
+                                 "and send test e-mails, but your changes cannot be saved. To "
+                                 "change it, start the editor as a user who may write in that "
+                                 "folder."));
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(configuration(), configured);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <wx/string.h>
+
+class wxXmlDocument;
+
+// What became of a load: done, or why not.
+struct fileLoadResult {
+    bool loaded;
+    // errno of the step that failed to open or read the file; 0 when the file was read.
+    int error;
+    // A phrase that completes "... cannot be loaded: ...", e.g. "the file does not exist".
+    std::string reason;
+};
+
+// Loads the file into the document. On failure (the file cannot be read, is not well-formed XML,
+// or nests its elements deeper than deepestXmlNesting) the document is left without a root, so
+// that nothing of an earlier file survives. A file nested too deep is refused before any of it is
+// built, and the file is read once, so what was measured is what is parsed. What the toolkit's
+// parser says about a broken text becomes part of the reason and is not logged.
+fileLoadResult loadXmlFile(wxXmlDocument& document, const wxString& path);
