@@ -46,17 +46,19 @@ void xmlConfiguratorDialog::appendInsertPlaceholder(wxTreeItemId parentItem,
         new xmlTreeItemData(xmlTreeItemData::insertPlaceholder, parentElement, parentDefinition));
 }
 
-void xmlConfiguratorDialog::buildInsertPanel(wxWindow* parent, wxSizer* sizer, wxXmlNode*,
-                                             wxXmlNode* parentDefinition) {
+mouseReportingTreeCtrl* xmlConfiguratorDialog::buildInsertPanel(wxWindow* parent, wxSizer* sizer,
+                                                                wxXmlNode*,
+                                                                wxXmlNode* parentDefinition) {
+    mouseReportingTreeCtrl* choices = nullptr;
     sizer->Add(new wxStaticText(parent, wxID_ANY, "Insert new item"), 0, wxEXPAND | wxALL, border);
     sizer->AddSpacer(6);
     sizer->Add(new wxStaticText(parent, wxID_ANY, "Insert new item"), 0, wxEXPAND | wxALL, border);
     if (xmlAttribute(parentDefinition, "children", "none").asString() == "sequence") {
-        choiceTree =
-            buildChoiceTree(parent, xmlAttribute(parentDefinition, "child-set").asString());
-        sizer->Add(choiceTree, 1, wxEXPAND | wxALL, border);
+        choices = buildChoiceTree(parent, xmlAttribute(parentDefinition, "child-set").asString());
+        sizer->Add(choices, 1, wxEXPAND | wxALL, border);
     }
     sizer->Add(new wxButton(parent, insertButtonId, "Insert"), 0, wxALL, border);
+    return choices;
 }
 
 mouseReportingTreeCtrl* xmlConfiguratorDialog::buildChoiceTree(wxWindow* parent,

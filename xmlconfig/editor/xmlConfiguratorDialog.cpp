@@ -128,7 +128,7 @@ wxSize xmlConfiguratorDialog::measureElementPanel(wxXmlNode* definition) {
     auto* scratch = new wxBoxSizer(wxVERTICAL);
     buildElementPanel(this, scratch, nullptr, nullptr, definition);
     wxSize size = scratch->GetMinSize();
-    clearPanel(scratch);
+    scratch->Clear(true);
     delete scratch;
     return size;
 }
@@ -137,7 +137,7 @@ wxSize xmlConfiguratorDialog::measureInsertPanel(wxXmlNode* definition) {
     auto* scratch = new wxBoxSizer(wxVERTICAL);
     buildInsertPanel(this, scratch, nullptr, definition);
     wxSize size = scratch->GetMinSize();
-    clearPanel(scratch);
+    scratch->Clear(true);
     delete scratch;
     return size;
 }
@@ -162,29 +162,26 @@ void xmlConfiguratorDialog::removePushedHandlers() {
     pushedHandlers.clear();
 }
 
-void xmlConfiguratorDialog::clearPanel(wxSizer* sizer) {
+void xmlConfiguratorDialog::clearPanel() {
     removePushedHandlers();
-    if (sizer == nullptr) {
-        sizer = panelSizer;
-        // The choice tree is a window of the panel that goes now.
-        choiceTree = nullptr;
-    }
-    if (sizer != nullptr) {
-        sizer->Clear(true);
+    // The choice tree is a window of the panel that goes now.
+    choiceTree = nullptr;
+    if (panelSizer != nullptr) {
+        panelSizer->Clear(true);
     }
 }
 
 void xmlConfiguratorDialog::showElementPanel(wxTreeItemId item, wxXmlNode* element,
                                              wxXmlNode* definition) {
     clearPanel();
-    buildElementPanel(this, panelSizer, &item, element, definition);
+    choiceTree = buildElementPanel(this, panelSizer, &item, element, definition);
     panelSizer->Layout();
     TransferDataToWindow();
 }
 
 void xmlConfiguratorDialog::showInsertPanel(wxXmlNode* parentElement, wxXmlNode* parentDefinition) {
     clearPanel();
-    buildInsertPanel(this, panelSizer, parentElement, parentDefinition);
+    choiceTree = buildInsertPanel(this, panelSizer, parentElement, parentDefinition);
     Layout();
 }
 
