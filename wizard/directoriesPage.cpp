@@ -1,8 +1,8 @@
 #include "wizard/directoriesPage.h"
 
-#include "wizard/decimalText.h"
 #include "wizard/loggerIni.h"
 #include "wizard/pageLayout.h"
+#include "xmlconfig/wholeNumber.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <wx/button.h>
@@ -28,7 +28,7 @@ const wxRegEx& eightDigitsPattern() {
 }
 
 bool validMinutes(const channelRow& row, long& minutes) {
-    return decimalValue(row.minutes->GetValue(), minutes) && minutes >= 1;
+    return readWholeInt32(row.minutes->GetValue(), minutes) && minutes >= 1;
 }
 
 wxString lastComponent(const wxString& path) {
