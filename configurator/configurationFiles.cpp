@@ -28,10 +28,10 @@ wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaP
     xmlSchemaIndex index;
     index.root = configuration.schema.GetRoot();
     index.build();
-    const wxString rootName = configuration.config.GetRoot()->GetName();
-    if (index.findNode(index.rootSet, toNarrow(rootName)) == nullptr) {
+    wxXmlNode* root = configuration.config.GetRoot();
+    if (index.rootDefinition(root) == nullptr) {
         return "The configuration file " + configPath + " cannot be edited: the schema file " +
-               schemaPath + " does not describe its root element \"" + rootName + "\".";
+               schemaPath + " does not describe its root element \"" + root->GetName() + "\".";
     }
     return wxString();
 }

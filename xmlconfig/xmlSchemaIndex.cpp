@@ -69,6 +69,10 @@ wxXmlNode* xmlSchemaIndex::findNode(const std::string& set, const std::string& n
     return found == inSet->second.end() ? nullptr : found->second;
 }
 
+wxXmlNode* xmlSchemaIndex::rootDefinition(const wxXmlNode* root) const {
+    return root != nullptr ? findNode(rootSet, toNarrow(root->GetName())) : nullptr;
+}
+
 std::string xmlSchemaIndex::childSet(wxXmlNode* child, wxXmlNode* parentDefinition,
                                      wxXmlNode* parentElement) const {
     if (parentElement == nullptr) {

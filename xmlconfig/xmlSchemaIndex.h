@@ -19,6 +19,10 @@ public:
     // The definition of an element name in a set; null when the set holds none.
     wxXmlNode* findNode(const std::string& set, const std::string& name) const;
 
+    // The definition of a configuration's root element in the root set; null without a root or
+    // when the schema does not describe it.
+    wxXmlNode* rootDefinition(const wxXmlNode* root) const;
+
     // The allowed set of child, a child node of parentElement whose definition is
     // parentDefinition; the root set when parentElement is null. The empty text when the parent
     // has no definition or child is not one of its children.

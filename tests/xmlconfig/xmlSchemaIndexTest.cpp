@@ -217,3 +217,14 @@ TEST(xmlSchemaIndex, conformsChecksNamesRequiredAttributesAndChildren) {
     }
     EXPECT_FALSE(s.index.conforms(nullptr, s.index.findNode("r", "leaf")));
 }
+
+TEST(xmlSchemaIndex, rootDefinitionIsTheRootSetsDefinitionOfTheRootsName) {
+    indexedSchema s(R"(<schema root-set="top"><node name="r" label="root"><in set="top"/></node>
+        <node name="other" label="other"><in set="s1"/></node></schema>)");
+    ASSERT_TRUE(s.loaded);
+    wxXmlNode root(wxXML_ELEMENT_NODE, "r");
+    wxXmlNode elsewhere(wxXML_ELEMENT_NODE, "other");
+    EXPECT_EQ(indexedSchema::label(s.index.rootDefinition(&root)), "root");
+    EXPECT_EQ(s.index.rootDefinition(&elsewhere), nullptr);
+    EXPECT_EQ(s.index.rootDefinition(nullptr), nullptr);
+}

@@ -32,7 +32,7 @@ void xmlConfiguratorDialog::buildTree() {
     if (root == nullptr) {
         return;
     }
-    wxXmlNode* definition = index.findNode(index.rootSet, toNarrow(root->GetName()));
+    wxXmlNode* definition = index.rootDefinition(root);
     // Frozen, the tree lays its items out once instead of after every expansion.
     tree->Freeze();
     wxTreeItemId rootItem = tree->AddRoot(toWide(itemLabel(root, definition)));

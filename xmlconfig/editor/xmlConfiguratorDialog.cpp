@@ -35,7 +35,7 @@ wxBEGIN_EVENT_TABLE(xmlConfiguratorDialog, wxDialog)
         if (root == nullptr) {
             return "The configuration cannot be edited: it has no root element.";
         }
-        if (index.findNode(index.rootSet, toNarrow(root->GetName())) == nullptr) {
+        if (index.rootDefinition(root) == nullptr) {
             return "The configuration cannot be edited: the schema does not describe its root "
                    "element \"" +
                    root->GetName() + "\".";
@@ -85,8 +85,7 @@ xmlConfiguratorDialog::xmlConfiguratorDialog(wxXmlNode* root, wxXmlDocument* c,
     tree->Unselect();
 
     wxXmlNode* configRoot = config->GetRoot();
-    wxXmlNode* rootDefinition =
-        configRoot ? index.findNode(index.rootSet, toNarrow(configRoot->GetName())) : nullptr;
+    wxXmlNode* rootDefinition = index.rootDefinition(configRoot);
     wxString caption;
     if (rootDefinition != nullptr && rootDefinition->GetAttribute("window-caption", &caption)) {
         std::string title = toNarrow(caption);
