@@ -69,8 +69,14 @@ wxXmlNode* xmlSchemaIndex::findNode(const std::string& set, const std::string& n
     return found == inSet->second.end() ? nullptr : found->second;
 }
 
+wxXmlNode* xmlSchemaIndex::definitionOf(const std::string& set, const wxXmlNode* node) const {
+    return node != nullptr && node->GetType() == wxXML_ELEMENT_NODE
+               ? findNode(set, toNarrow(node->GetName()))
+               : nullptr;
+}
+
 wxXmlNode* xmlSchemaIndex::rootDefinition(const wxXmlNode* root) const {
-    return root != nullptr ? findNode(rootSet, toNarrow(root->GetName())) : nullptr;
+    return definitionOf(rootSet, root);
 }
 
 std::string xmlSchemaIndex::childSet(wxXmlNode* child, wxXmlNode* parentDefinition,
@@ -134,7 +140,7 @@ bool xmlSchemaIndex::conforms(wxXmlNode* element, wxXmlNode* definition) const {
                 (position >= entries || c->GetType() != wxXML_ELEMENT_NODE)) {
                 return false;
             }
-            pending.emplace_back(c, findNode(childSetAt(d, position), toNarrow(c->GetName())));
+            pending.emplace_back(c, definitionOf(childSetAt(d, position), c));
         }
         if (children == "strict-sequence" && position != entries) {
             return false;

@@ -44,7 +44,7 @@ bool xmlConfiguratorDialog::readClipboard() {
 
 bool xmlConfiguratorDialog::canPaste(const std::string& set) {
     wxXmlNode* root = clipboard.GetRoot();
-    wxXmlNode* definition = root ? index.findNode(set, toNarrow(root->GetName())) : nullptr;
+    wxXmlNode* definition = index.definitionOf(set, root);
     return definition != nullptr && conforms(root, definition);
 }
 

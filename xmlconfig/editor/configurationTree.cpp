@@ -52,7 +52,7 @@ void xmlConfiguratorDialog::populateItem(wxTreeItemId item, wxXmlNode* element,
     if (children == "sequence") {
         std::string set = xmlAttribute(definition, "child-set").asString();
         for (wxXmlNode* c = element->GetChildren(); c != nullptr; c = c->GetNext()) {
-            wxXmlNode* d = index.findNode(set, toNarrow(c->GetName()));
+            wxXmlNode* d = index.definitionOf(set, c);
             wxTreeItemId child = tree->AppendItem(item, toWide(itemLabel(c, d)));
             populateItem(child, c, d);
         }
@@ -66,8 +66,7 @@ void xmlConfiguratorDialog::populateItem(wxTreeItemId item, wxXmlNode* element,
             if (entry == nullptr) {
                 break;
             }
-            wxXmlNode* d =
-                index.findNode(xmlAttribute(entry, "from-set").asString(), toNarrow(c->GetName()));
+            wxXmlNode* d = index.definitionOf(xmlAttribute(entry, "from-set").asString(), c);
             wxTreeItemId child = tree->AppendItem(item, toWide(itemLabel(c, d)));
             populateItem(child, c, d);
             entry = entry->GetNext();

@@ -107,7 +107,7 @@ void xmlConfiguratorDialog::applyChoice(wxTreeItemId item, choiceTreeItemData* c
         element = new wxXmlNode(wxXML_ELEMENT_NODE, definition->GetAttribute("name", wxString()));
     } else {
         element = new wxXmlNode(*choice->node);
-        definition = index.findNode(allowedSet(item), toNarrow(element->GetName()));
+        definition = index.definitionOf(allowedSet(item), element);
     }
     tree->SetItemText(item, toWide(itemLabel(element, definition)));
 
@@ -172,7 +172,7 @@ void xmlConfiguratorDialog::initializeNewElement(wxTreeItemId item, wxXmlNode* e
         wxXmlNode* childDefinition;
         if (content != nullptr) {
             child = new wxXmlNode(*content);
-            childDefinition = index.findNode(set, toNarrow(child->GetName()));
+            childDefinition = index.definitionOf(set, child);
         } else {
             auto definitions = index.nodeListBySet.find(set);
             if (definitions == index.nodeListBySet.end() || definitions->second.empty()) {
