@@ -1,5 +1,6 @@
 #include "configurator/configurationFiles.h"
 
+#include "platform/fileCreation.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlSchemaIndex.h"
@@ -37,10 +38,7 @@ wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaP
 }
 
 std::string whyNotSaveable(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "."
-                         : slash == 0               ? "/"
-                                                    : path.substr(0, slash);
+    std::string folder = folderOf(path);
     // The effective user decides, as it does for the save itself.
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
         return std::string();
