@@ -37,7 +37,7 @@ qvService::qvService(const serviceCallbacks& callbacks)
       freshlyLoaded(false) {
     warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
-                          "qv-service-config-schema.xml");
+                          schemaFileName);
     configuration.transform = passwordTransformer;
     loadXmlFile(configuration.schema, schemaPath.GetFullPath());
     loadConfiguration();
@@ -55,8 +55,7 @@ qvService::~qvService() {
 }
 
 void qvService::loadConfiguration() {
-    wxFileName path(getConfigurationDirectory(), "qv.xml");
-    loadXmlFile(configuration.config, path.GetFullPath());
+    loadXmlFile(configuration.config, configurationFilePath());
     configuration.applyOnLoad();
 }
 

@@ -102,13 +102,12 @@ bool saverPage::action() {
     configuration.config.SetRoot(root);
     configuration.transform = passwordTransformer;
     wxString programDirectory = wxGetApp().getProgramDirectory();
-    if (!loadSchema(configuration.schema,
-                    fileInDirectory(programDirectory, "qv-service-config-schema.xml"))) {
+    if (!loadSchema(configuration.schema, fileInDirectory(programDirectory, schemaFileName))) {
         return false;
     }
     configuration.applyOnStore();
 
-    std::string path = toNarrow(getConfigurationDirectory()) + "/qv.xml";
+    std::string path = toNarrow(configurationFilePath());
     fileSaveResult saved = saveXmlFile(configuration.config, path);
     if (!saved.saved) {
         showError(
