@@ -1,5 +1,6 @@
 #include "xmlconfig/displayText.h"
 #include "xmlconfig/editor/treeItemData.h"
+#include "xmlconfig/editor/treeWalks.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
@@ -164,14 +165,8 @@ std::string xmlConfiguratorDialog::allowedSet(wxTreeItemId item) {
     if (!parent.IsOk()) {
         return index.rootSet;
     }
-    std::size_t position = 0;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk() && c != item;
-         c = tree->GetNextChild(parent, cookie)) {
-        ++position;
-    }
     xmlTreeItemData* data = dataOf(parent);
-    return index.childSetAt(data ? data->definition : nullptr, position);
+    return index.childSetAt(data ? data->definition : nullptr, positionAmongSiblings(tree, item));
 }
 
 bool xmlConfiguratorDialog::conforms(wxXmlNode* element, wxXmlNode* definition) {

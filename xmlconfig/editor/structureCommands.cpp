@@ -1,5 +1,6 @@
 #include "xmlconfig/creationValues.h"
 #include "xmlconfig/editor/treeItemData.h"
+#include "xmlconfig/editor/treeWalks.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
@@ -15,17 +16,6 @@ namespace {
 
 const int border = 3;
 const char* const messageCaption = "Configuration editor";
-
-std::size_t positionAmongSiblings(wxTreeCtrl* tree, wxTreeItemId item) {
-    std::size_t position = 0;
-    wxTreeItemIdValue cookie;
-    wxTreeItemId parent = tree->GetItemParent(item);
-    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk() && c != item;
-         c = tree->GetNextChild(parent, cookie)) {
-        ++position;
-    }
-    return position;
-}
 
 // The chosen entry of a choice tree; null for no selection or a group item.
 choiceTreeItemData* chosenIn(wxTreeCtrl* choices) {
