@@ -84,12 +84,11 @@ void directoriesPage::refreshChannels() {
         channelGrid->Add(new wxStaticText(channelPanel, wxID_ANY, "Max inactivity, minutes:"), 0, 0,
                          0);
         wxString rootText = toWide(root);
-        // Opening a missing directory would make the toolkit complain to the user.
-        if (wxDir::Exists(rootText)) {
-            wxDir directory(rootText);
-            if (directory.IsOpened()) {
-                directory.Traverse(*this, wxString(), wxDIR_DIRS);
-            }
+        // A root that is missing or cannot be read lists nothing, and the toolkit says nothing
+        // about it: the root is then a single channel.
+        wxDir directory(rootText);
+        if (directory.IsOpened()) {
+            directory.Traverse(*this, wxString(), wxDIR_DIRS);
         }
         // The listing comes in the file system's own order; rows come by name.
         subdirectories.sort();

@@ -1,6 +1,8 @@
 // The directories page: rows built from the recorder's real logger.ini and real directories, the
 // minutes check, the monitor elements, and a root chosen through the real directory dialog.
 
+#include "tests/fixtures/recordingLog.h"
+#include "tests/fixtures/writeDenied.h"
 #include "wizardTesting.h"
 
 #include <functional>
@@ -286,4 +288,25 @@ TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {
                                                   {"a", "a", second + "/a"},
                                                   {"b", "b", second + "/b"}}));
     EXPECT_EQ(w.current(), &w.dirs());
+}
+
+// A root that is missing or cannot be read gives its one row, and the toolkit does not complain
+// to the user about it.
+TEST_F(directoriesPageTest, aMissingOrUnreadableRootGivesItsRowWithoutAToolkitMessage) {
+    std::string locked = recordings("locked", {"ch1", "ch2"});
+    std::string gone = root / "recordings/gone";
+    wizardDriver w;
+    ::chmod(root.path().c_str(), 0755);
+    for (const std::string& r : {gone, locked}) {
+        SCOPED_TRACE(r);
+        recordingLog log;
+        {
+            writeDenied unreadable(locked, 0);
+            w.dirs().rootPath->SetValue(r);
+            w.dirs().refreshChannels();
+        }
+        EXPECT_EQ(log.messages, std::vector<std::string>());
+        std::string name = r.substr(r.rfind('/') + 1);
+        EXPECT_EQ(rowsOf(w.dirs()), (std::vector<row>{{r + " (single channel)", name, r}}));
+    }
 }
