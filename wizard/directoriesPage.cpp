@@ -38,9 +38,10 @@ wxString lastComponent(const wxString& path) {
 } // namespace
 
 wxBEGIN_EVENT_TABLE(directoriesPage, wxWizardPageSimple)
-    EVT_BUTTON(chooseButtonId, directoriesPage::onChooseDirectory) wxEND_EVENT_TABLE()
+    EVT_BUTTON(chooseButtonId, directoriesPage::onChooseDirectory)
+wxEND_EVENT_TABLE()
 
-        directoriesPage::directoriesPage(wxWizard* parent)
+directoriesPage::directoriesPage(wxWizard* parent)
     : wxWizardPageSimple(parent, nullptr, nullptr, wizardBitmap()) {
     auto* box = new wxBoxSizer(wxVERTICAL);
     addPageText(this, box, "Please specify the channels to monitor.");

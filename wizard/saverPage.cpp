@@ -46,10 +46,10 @@ bool loadSchema(wxXmlDocument& schema, const wxString& path) {
 } // namespace
 
 wxBEGIN_EVENT_TABLE(saverPage, wxWizardPageSimple)
-    EVT_BUTTON(testEmailButtonId, saverPage::onTestEmail) wxEND_EVENT_TABLE()
+    EVT_BUTTON(testEmailButtonId, saverPage::onTestEmail)
+wxEND_EVENT_TABLE()
 
-        saverPage::saverPage(wxWizard* parent, mailConfigPage* mailSettings,
-                             directoriesPage* directories)
+saverPage::saverPage(wxWizard* parent, mailConfigPage* mailSettings, directoriesPage* directories)
     : wxWizardPageSimple(parent, nullptr, nullptr, wizardBitmap()), mailPage(mailSettings),
       dirsPage(directories), testPassed(false) {
     auto* box = new wxBoxSizer(wxVERTICAL);

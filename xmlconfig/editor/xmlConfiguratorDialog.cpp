@@ -12,36 +12,35 @@
 
 wxBEGIN_EVENT_TABLE(xmlConfiguratorDialog, wxDialog)
     EVT_TREE_SEL_CHANGING(configurationTreeId, xmlConfiguratorDialog::onSelectionChanging)
-        EVT_TREE_SEL_CHANGED(configurationTreeId, xmlConfiguratorDialog::onSelectionChanged)
-            EVT_TREE_ITEM_MENU(configurationTreeId, xmlConfiguratorDialog::onItemMenu)
-                EVT_BUTTON(insertButtonId, xmlConfiguratorDialog::onInsert)
-                    EVT_BUTTON(deleteButtonId, xmlConfiguratorDialog::onDeleteButton)
-                        EVT_BUTTON(replaceButtonId, xmlConfiguratorDialog::onReplace)
-                            EVT_MENU(cutCommandId, xmlConfiguratorDialog::onCut)
-                                EVT_MENU(copyCommandId, xmlConfiguratorDialog::onCopy)
-                                    EVT_MENU(copyToCommandId, xmlConfiguratorDialog::onCopyTo)
-                                        EVT_MENU(pasteCommandId, xmlConfiguratorDialog::onPaste)
-                                            EVT_MENU(deleteCommandId,
-                                                     xmlConfiguratorDialog::onDeleteItem)
-                                                wxEND_EVENT_TABLE()
+    EVT_TREE_SEL_CHANGED(configurationTreeId, xmlConfiguratorDialog::onSelectionChanged)
+    EVT_TREE_ITEM_MENU(configurationTreeId, xmlConfiguratorDialog::onItemMenu)
+    EVT_BUTTON(insertButtonId, xmlConfiguratorDialog::onInsert)
+    EVT_BUTTON(deleteButtonId, xmlConfiguratorDialog::onDeleteButton)
+    EVT_BUTTON(replaceButtonId, xmlConfiguratorDialog::onReplace)
+    EVT_MENU(cutCommandId, xmlConfiguratorDialog::onCut)
+    EVT_MENU(copyCommandId, xmlConfiguratorDialog::onCopy)
+    EVT_MENU(copyToCommandId, xmlConfiguratorDialog::onCopyTo)
+    EVT_MENU(pasteCommandId, xmlConfiguratorDialog::onPaste)
+    EVT_MENU(deleteCommandId, xmlConfiguratorDialog::onDeleteItem)
+wxEND_EVENT_TABLE()
 
-                                                    namespace {
+namespace {
 
-    const char* const refusalCaption = "Configuration editor";
+const char* const refusalCaption = "Configuration editor";
 
-    // Why a configuration cannot be edited; the empty text when it can.
-    wxString refusalReason(const xmlSchemaIndex& index, wxXmlDocument* config) {
-        wxXmlNode* root = config ? config->GetRoot() : nullptr;
-        if (root == nullptr) {
-            return "The configuration cannot be edited: it has no root element.";
-        }
-        if (index.rootDefinition(root) == nullptr) {
-            return "The configuration cannot be edited: the schema does not describe its root "
-                   "element \"" +
-                   root->GetName() + "\".";
-        }
-        return wxString();
+// Why a configuration cannot be edited; the empty text when it can.
+wxString refusalReason(const xmlSchemaIndex& index, wxXmlDocument* config) {
+    wxXmlNode* root = config ? config->GetRoot() : nullptr;
+    if (root == nullptr) {
+        return "The configuration cannot be edited: it has no root element.";
     }
+    if (index.rootDefinition(root) == nullptr) {
+        return "The configuration cannot be edited: the schema does not describe its root "
+               "element \"" +
+               root->GetName() + "\".";
+    }
+    return wxString();
+}
 
 } // namespace
 
