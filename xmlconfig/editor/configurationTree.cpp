@@ -12,7 +12,8 @@ namespace {
 const char* const defaultPlaceholderTooltip =
     "Click here, select an option and push `Insert' to add a new node.";
 
-// A display text of a definition, unescaped and then substituted; empty when absent.
+// A display text of a definition, unescaped (the caller substitutes it); false, and the text left
+// as it was, when there is no definition or it lacks the attribute.
 bool displayAttribute(wxXmlNode* definition, const char* name, std::string& text) {
     wxString value;
     if (definition == nullptr || !definition->GetAttribute(name, &value)) {
