@@ -62,7 +62,7 @@ TEST_F(configuratorScreens, theWarningBeforeEditing) {
     auto denied = std::make_shared<writeDenied>(root / "etc/Quorvel");
     // The picture is kept as this test's own user.
     shootNextBox("configurator-may-not-write", "Warning", [&] { denied.reset(); });
-    whenEditing([&] { click(button("Cancel")); });
+    whenEditing([&] { guiTest::click(button("Cancel")); });
     EXPECT_EQ(run(), 0);
 }
 
@@ -72,10 +72,10 @@ TEST_F(configuratorScreens, theSaveFailure) {
     whenEditing([&] {
         ::chmod(root.path().c_str(), 0755);
         denied = std::make_shared<writeDenied>(root / "etc/Quorvel");
-        click(button("OK"));
+        guiTest::click(button("OK"));
     });
     shootNextBox("configurator-save-failure", "Error", [&] { denied.reset(); });
-    whenEditing([&] { click(button("Cancel")); });
+    whenEditing([&] { guiTest::click(button("Cancel")); });
     EXPECT_EQ(run(), 0);
 }
 
@@ -87,8 +87,8 @@ TEST_F(configuratorScreens, theTestPassed) {
         type("SMTP server", smtpTestServer::host());
         type("SMTP port", std::to_string(server.port()));
         shootNextBox("configurator-test-passed", "Test passed");
-        click(button("Send a test e-mail"));
-        click(button("Cancel"));
+        guiTest::click(button("Send a test e-mail"));
+        guiTest::click(button("Cancel"));
     });
     EXPECT_EQ(run(), 0);
 }

@@ -64,12 +64,6 @@ protected:
         return dynamic_cast<wxButton*>(page.FindWindow(1));
     }
 
-    static void click(wxButton* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
-
     scratchRoot root;
 };
 
@@ -270,7 +264,8 @@ TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {
     w.dirs().channels.back().minutes->SetValue("15");
     w.dirs().channels.front().check->SetValue(false);
 
-    wxTEST_DIALOG(click(chooseButton(w.dirs())), wxExpectModal<wxDirDialog>("", wxID_CANCEL));
+    wxTEST_DIALOG(guiTest::click(chooseButton(w.dirs())),
+                  wxExpectModal<wxDirDialog>("", wxID_CANCEL));
     EXPECT_EQ(w.dirs().rootPath->GetValue().utf8_string(), first);
     EXPECT_EQ(w.dirs().channels.back().minutes->GetValue(), "15");
     EXPECT_FALSE(w.dirs().channels.front().check->GetValue());
@@ -282,7 +277,7 @@ TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {
         EXPECT_EQ(wxGetTopLevelParent(dialog.GetParent()), w.wizard());
         guiTest::chooseDirectory(dialog, second);
     });
-    click(chooseButton(w.dirs()));
+    guiTest::click(chooseButton(w.dirs()));
     EXPECT_EQ(w.dirs().rootPath->GetValue().utf8_string(), second);
     EXPECT_EQ(rowsOf(w.dirs()), (std::vector<row>{{second + " (all channels)", "second", second},
                                                   {"a", "a", second + "/a"},

@@ -47,7 +47,7 @@ TEST_F(editorFixture, nodesWithoutDefinitionAreUnknownItemsWithoutPanelOrOperati
     // the item after the comment shows the element after it.
     ASSERT_TRUE(select("<Add item>"));
     choose("Plain item");
-    click(button("Insert"));
+    guiTest::click(button("Insert"));
     wxXmlNode* previous = nullptr;
     wxXmlNode* last = config.GetRoot()->GetChildren();
     while (last->GetNext() != nullptr) {

@@ -140,14 +140,6 @@ protected:
         return nullptr;
     }
 
-    // What a click on the button delivers; the button may be gone afterwards.
-    static void click(wxButton* b) {
-        ASSERT_NE(nullptr, b);
-        wxCommandEvent event(wxEVT_BUTTON, b->GetId());
-        event.SetEventObject(b);
-        b->ProcessWindowEvent(event);
-    }
-
     // Chooses an entry of the shown panel's choice tree.
     void choose(const std::string& label) {
         wxTreeCtrl* choices = dialog->shownChoiceTree();

@@ -133,7 +133,7 @@ TEST_F(editorFixture, measuringLeavesTheShownPanelItsChoiceTreeAndLabelMenus) {
     EXPECT_EQ(shownChoices, dialog->shownChoiceTree());
     EXPECT_EQ(3, pushedOnLabels());
     choose("Ready item");
-    click(button("Replace this item"));
+    guiTest::click(button("Replace this item"));
     EXPECT_TRUE(item("Item /ready").IsOk());
 }
 

@@ -121,7 +121,7 @@ TEST_F(realSchemaFixture, copyToDialog) {
             EXPECT_TRUE(client.Contains(w->GetRect())) << w->GetLabel();
         }
         shoot(chooser, "copy-to-dialog");
-        click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
+        guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
     });
     std::unique_ptr<wxMenu> menu(dialog->buildItemMenu(item("Studio A")));
     wxCommandEvent chosen(wxEVT_MENU, copyToCommandId);

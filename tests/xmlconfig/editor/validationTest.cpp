@@ -136,13 +136,13 @@ TEST_F(validationFixture, okIsRefusedUntilTheValueIsCorrected) {
         dialog = &shown;
         ASSERT_TRUE(select("E 1"));
         control<xmlTextCtrl>("V")->ChangeValue("x");
-        wxTEST_DIALOG(click(button("OK")),
+        wxTEST_DIALOG(guiTest::click(button("OK")),
                       wxExpectModal<wxMessageDialog>(wxID_OK).Describe("integer message"));
         EXPECT_TRUE(shown.IsModal());
-        wxTEST_DIALOG(click(button("OK")),
+        wxTEST_DIALOG(guiTest::click(button("OK")),
                       wxExpectModal<wxMessageDialog>(wxID_OK).Describe("integer message again"));
         control<xmlTextCtrl>("V")->ChangeValue("2");
-        click(button("OK"));
+        guiTest::click(button("OK"));
     });
     EXPECT_TRUE(editXmlConfiguration(&schema, &config, nullptr, nullptr));
     EXPECT_EQ("2", attribute(config.GetRoot()->GetChildren(), "v"));
