@@ -8,7 +8,6 @@
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/writeDenied.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <wx/display.h>
 #include <wx/image.h>
@@ -17,10 +16,7 @@ namespace {
 
 class configuratorScreens : public configuratorFixture {
 protected:
-    configuratorScreens() {
-        const char* kept = std::getenv("QV_SCREENSHOT_DIR");
-        folder = kept && *kept ? kept : scratch.path();
-    }
+    configuratorScreens() : folder(guiTest::screenshotFolder(scratch.path())) {}
 
     // Lets the next message box really open, photographs it where it stands on the screen, and
     // confirms it. The box must lie whole on the screen. `shown` runs first, once it is open.

@@ -59,10 +59,7 @@ void findLayoutProblems(wxWindow* parent, std::vector<std::string>& problems) {
 
 class wizardScreens : public testing::Test {
 protected:
-    wizardScreens() {
-        const char* kept = std::getenv("QV_SCREENSHOT_DIR");
-        folder = kept && *kept ? kept : scratch.path();
-    }
+    wizardScreens() : folder(guiTest::screenshotFolder(scratch.path())) {}
 
     // Checks the page on show and the picture beside it, then photographs the wizard.
     void shoot(wizardDriver& w, const std::string& name) {
