@@ -27,9 +27,8 @@ TEST_F(editorFixture, actionButtonValidatesStoresThenCallsTheHost) {
     ASSERT_TRUE(select("Config T"));
     control<xmlTextCtrl>("Title")->ChangeValue("typed");
     control<xmlTextCtrl>("Port")->ChangeValue("");
-    std::string message;
-    wxTEST_DIALOG(guiTest::click(button("Send test")), messageBox(&message));
-    EXPECT_EQ("The port property of this item is required.", message);
+    wxTEST_DIALOG(guiTest::click(button("Send test")),
+                  errorBox("Validation error", "The port property of this item is required."));
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ("T", attribute(config.GetRoot(), "title"));
 

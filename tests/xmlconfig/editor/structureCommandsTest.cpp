@@ -54,18 +54,17 @@ TEST_F(editorFixture, insertAndReplaceWithoutAChoiceShowTheirMessagesAndChangeNo
     open(mainSchema, mainConfig);
     std::string before = configText();
     ASSERT_TRUE(select("<Add item>"));
-    std::string message, caption;
-    wxTEST_DIALOG(guiTest::click(button("Insert")), messageBox(&message, &caption));
-    EXPECT_EQ("You need to select one of the items or templates to insert.", message);
-    EXPECT_EQ("Configuration editor", caption);
+    const char* const insertMessage = "You need to select one of the items or templates to insert.";
+    wxTEST_DIALOG(guiTest::click(button("Insert")),
+                  errorBox("Configuration editor", insertMessage));
     choose("Items");
-    wxTEST_DIALOG(guiTest::click(button("Insert")), messageBox(&message));
-    EXPECT_EQ("You need to select one of the items or templates to insert.", message);
+    wxTEST_DIALOG(guiTest::click(button("Insert")),
+                  errorBox("Configuration editor", insertMessage));
     ASSERT_TRUE(select("Item /usr"));
     choose("Templates");
-    wxTEST_DIALOG(guiTest::click(button("Replace this item")), messageBox(&message, &caption));
-    EXPECT_EQ("You need to select one of the items or templates to replace the current item with.",
-              message);
+    wxTEST_DIALOG(guiTest::click(button("Replace this item")),
+                  errorBox("Configuration editor", "You need to select one of the items or "
+                                                   "templates to replace the current item with."));
     EXPECT_EQ(before, configText());
 }
 
