@@ -38,10 +38,6 @@ class saverPageTest : public testing::Test {
 protected:
     void open() { w = std::make_unique<wizardDriver>(); }
 
-    std::string serverOf(const smtpTestServer& server) {
-        return std::string(smtpTestServer::host()) + ":" + std::to_string(server.port());
-    }
-
     bool noticeShown() {
         wxStaticText* notice = w->saver().failureNotice;
         return notice->IsShown() && w->saver().GetSizer()->IsShown(notice);
@@ -61,7 +57,7 @@ protected:
 TEST_F(saverPageTest, aPassedTestSendsTheTestEmailAndSaysSo) {
     smtpTestServer server;
     open();
-    w->goToSaver(serverOf(server));
+    w->goToSaver(hostAndPort(server));
     EXPECT_FALSE(w->saver().testPassed);
     EXPECT_FALSE(noticeShown());
     wxTEST_DIALOG(w->testEmail(), expectBox("Test passed", passedText));
@@ -83,7 +79,7 @@ TEST_F(saverPageTest, theFailureNoticeFollowsTheLastTest) {
     auto server = std::make_unique<smtpTestServer>(options);
     std::string url = urlOf(*server);
     open();
-    w->goToSaver(serverOf(*server));
+    w->goToSaver(hostAndPort(*server));
 
     wxTEST_DIALOG(w->testEmail(),
                   expectBox("Mail error", transferFailure(url, CURLE_WEIRD_SERVER_REPLY)));
@@ -125,7 +121,7 @@ TEST_F(saverPageTest, anUntestedCommitAsksFirst) {
 TEST_F(saverPageTest, aPassedTestStillCountsAfterTheSettingsChanged) {
     smtpTestServer server;
     open();
-    w->goToSaver(serverOf(server));
+    w->goToSaver(hostAndPort(server));
     wxTEST_DIALOG(w->testEmail(), expectBox("Test passed", passedText));
     w->back();
     w->back();
