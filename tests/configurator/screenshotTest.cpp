@@ -8,7 +8,6 @@
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/writeDenied.h"
 
-#include <filesystem>
 #include <wx/display.h>
 #include <wx/image.h>
 

@@ -13,14 +13,11 @@
 #include "wizardTesting.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/xml/xml.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
