@@ -104,7 +104,10 @@ void unhandledExceptionFilter(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     // A signal sent by a process is not raised again by returning.
     const bool sent = info->si_code <= 0;
-    if (claimReport(!sent)) {
+    // abort() inside the report (the allocator finding its heap damaged) sends SIGABRT to this
+    // process; returning would only let abort() raise it again with the default action.
+    const bool aborted = signal == SIGABRT && sent && info->si_pid == getpid();
+    if (claimReport(!sent || aborted)) {
         const ucontext_t& interrupted = *static_cast<const ucontext_t*>(context);
         reportCrash(signal, signalExceptionRecord(*info, interrupted), interrupted, true);
     } else if (reportingThread.load() == gettid()) {
