@@ -109,7 +109,6 @@ void changeHub::run() {
                 for (auto& directory : tree->directories) {
                     directory.second.listed.clear();
                 }
-                tree->listing = false;
             }
             listingTrees.clear();
         }
@@ -234,7 +233,6 @@ bool changeHub::watchDirectory(watchedTree& tree, const std::string& relative, b
         const std::string child = joinPath(current.relative, entry.first);
         if (report) {
             current.directory->second.listed.insert(entry.first);
-            tree.listing = true;
             listingTrees.insert(&tree);
             record(tree, changeAction::added, child);
         }

@@ -38,8 +38,6 @@ struct watchedTree {
     // By path relative to the root ("" is the root itself).
     std::map<std::string, watchedDirectory> directories;
     std::unordered_map<int, std::string> relativeOf;
-    // Some directory has entries in its listed set.
-    bool listing = false;
     // The pending request.
     bool pending = false;
     char* buffer = nullptr;
