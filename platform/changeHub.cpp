@@ -156,7 +156,7 @@ void changeHub::stop(watchedTree& tree) {
     tree.buffer = nullptr;
     trees.erase(&tree);
     listingTrees.erase(&tree);
-    touched.erase(std::remove(touched.begin(), touched.end(), &tree), touched.end());
+    touched.erase(&tree);
 }
 
 void changeHub::deliver(watchedTree& tree) {
@@ -309,7 +309,7 @@ void changeHub::record(watchedTree& tree, changeAction action, const std::string
     if (!tree.kept.empty() && tree.kept.back().action == action && tree.kept.back().name == name) {
         return;
     }
-    touched.push_back(&tree);
+    touched.insert(&tree);
     std::size_t size = changeRecordSize(name);
     if (tree.keptBytes + size > tree.capacity) {
         loseChanges(tree);
@@ -321,7 +321,7 @@ void changeHub::record(watchedTree& tree, changeAction action, const std::string
 
 // Forgets the kept changes: the next completion has zero bytes.
 void changeHub::loseChanges(watchedTree& tree) {
-    touched.push_back(&tree);
+    touched.insert(&tree);
     tree.lost = true;
     tree.kept.clear();
     tree.keptBytes = 0;

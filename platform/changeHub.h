@@ -105,7 +105,7 @@ private:
     std::set<watchedTree*> trees;
     // Trees with entries in a listed set, and trees whose changes changed since the last pass.
     std::set<watchedTree*> listingTrees;
-    std::vector<watchedTree*> touched;
+    std::set<watchedTree*> touched;
     std::unordered_map<int, std::vector<watchedTree*>> subscribers;
     // The kernel reports a move as two events paired by a cookie; the first half waits here
     // for the second, and counts as removed when the second does not follow.
