@@ -186,12 +186,7 @@ crashGuard::crashGuard() : state(new guardState()) {
 }
 
 crashGuard::~crashGuard() {
-    setPurecallHandler(state->previousPurecallHandler);
-    std::set_new_handler(state->previousNewHandler);
-    std::set_terminate(state->previousTerminateHandler);
-    for (std::size_t i = 0; i < fatalSignalCount; ++i) {
-        sigaction(fatalSignals[i], &state->previousFilter[i], nullptr);
-    }
+    restoreHandlers(*state);
     armed.store(state->outer);
     if (state->symbolsInitialised) {
         dbghelpBinder::SymCleanup(state->process);
