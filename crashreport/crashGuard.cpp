@@ -174,7 +174,7 @@ crashGuard::crashGuard() : state(new guardState()) {
     struct sigaction filter = {};
     filter.sa_sigaction = &unhandledExceptionFilter;
     // Re-entered by a fault inside the report itself, which then ends that block only.
-    filter.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    filter.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&filter.sa_mask);
     for (std::size_t i = 0; i < fatalSignalCount; ++i) {
         sigaction(fatalSignals[i], &filter, &state->previousFilter[i]);
