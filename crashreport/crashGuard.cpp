@@ -44,8 +44,6 @@ std::atomic<guardState*> armed{nullptr};
 // The thread that writes the report, 0 before any crash; then whether its report is done.
 std::atomic<pid_t> reportingThread{0};
 std::atomic<int> reportFinished{0};
-// The signal whose default action ends the process when the report goes wrong.
-volatile sig_atomic_t endingSignal = SIGABRT;
 
 void restoreHandlers(const guardState& state) {
     setPurecallHandler(state.previousPurecallHandler);
@@ -77,7 +75,7 @@ bool claimReport(bool fault) {
     if (holder == self) {
         if (fault) {
             reportRecovery::recoverFromFault();
-            watchdog::endProcess(endingSignal);
+            watchdog::endProcess(watchdog::endingSignal());
         }
         return false;
     }
@@ -89,7 +87,6 @@ bool claimReport(bool fault) {
 
 void reportCrash(int signal, const exceptionRecord& record, const ucontext_t& context,
                  bool signalContext) {
-    endingSignal = signal;
     watchdog::start(signal);
     writeCrashReport(record, context, signalContext);
     if (guardState* state = outermost()) {
