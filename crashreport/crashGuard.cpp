@@ -163,8 +163,7 @@ crashGuard::crashGuard() : state(new guardState()) {
     state->process = getpid();
     state->symbolsInitialised = false;
     if (dbghelpBinder::init()) {
-        std::string folder = codeModulePath();
-        folder.erase(folder.rfind('/') + 1);
+        const std::string folder = codeModuleFolder();
         state->symbolsInitialised =
             dbghelpBinder::SymInitialize(state->process, folder.c_str(), 1) != 0;
     }
