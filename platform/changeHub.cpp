@@ -1,5 +1,7 @@
 #include "platform/changeHub.h"
 
+#include "platform/pathNames.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -17,10 +19,6 @@ const std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | 
 
 // How long the first half of a move waits for its second half once the kernel has nothing more.
 const int moveWaitMs = 10;
-
-std::string joinPath(const std::string& directory, const std::string& name) {
-    return directory.empty() ? name : directory + "/" + name;
-}
 
 bool startsWithin(const std::string& path, const std::string& directory) {
     return directory.empty() || path == directory ||
@@ -203,8 +201,8 @@ bool changeHub::enterDirectory(watchedTree& tree, const std::string& relative,
     }
     pendingDirectory entered{relative, directory, {}, 0};
     while (const dirent* entry = readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
+        if (!isDotOrDotDot(entry->d_name)) {
+            std::string name = entry->d_name;
             bool isDirectory = isDirectoryEntry(full + "/" + name, *entry);
             entered.entries.emplace_back(std::move(name), isDirectory);
         }
