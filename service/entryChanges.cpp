@@ -56,11 +56,3 @@ bool arrivalTest::arrived(const char* name, changeInstant& arrival, bool& isDire
     arrival = entryArrival(directory, name, isDirectory);
     return arrival >= since;
 }
-
-changeInstant statusChange(const char* path) {
-    struct statx status;
-    if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_CTIME, &status) != 0) {
-        return longAgo;
-    }
-    return instantOf(status.stx_ctime);
-}

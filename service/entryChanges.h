@@ -42,6 +42,3 @@ private:
     changeInstant since;
     bool entriesChanged;
 };
-
-// When the entry at the path last changed its status.
-changeInstant statusChange(const char* path);
