@@ -7,7 +7,6 @@
 #include "xmlconfig/xmlElement.h"
 
 #include <algorithm>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
