@@ -44,8 +44,6 @@ std::atomic<guardState*> armed{nullptr};
 // The thread that writes the report, 0 before any crash; then whether its report is done.
 std::atomic<pid_t> reportingThread{0};
 std::atomic<int> reportFinished{0};
-// The signal whose default action ends the process when the report goes wrong.
-volatile sig_atomic_t endingSignal = SIGABRT;
 
 void restoreHandlers(const guardState& state) {
     setPurecallHandler(state.previousPurecallHandler);
@@ -77,7 +75,7 @@ bool claimReport(bool fault) {
     if (holder == self) {
         if (fault) {
             reportRecovery::recoverFromFault();
-            watchdog::endProcess(endingSignal);
+            watchdog::endProcess(watchdog::endingSignal());
         }
         return false;
     }
@@ -89,7 +87,6 @@ bool claimReport(bool fault) {
 
 void reportCrash(int signal, const exceptionRecord& record, const ucontext_t& context,
                  bool signalContext) {
-    endingSignal = signal;
     watchdog::start(signal);
     writeCrashReport(record, context, signalContext);
     if (guardState* state = outermost()) {
@@ -104,7 +101,10 @@ void unhandledExceptionFilter(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     // A signal sent by a process is not raised again by returning.
     const bool sent = info->si_code <= 0;
-    if (claimReport(!sent)) {
+    // abort() inside the report (the allocator finding its heap damaged) sends SIGABRT to this
+    // process; returning would only let abort() raise it again with the default action.
+    const bool aborted = signal == SIGABRT && sent && info->si_pid == getpid();
+    if (claimReport(!sent || aborted)) {
         const ucontext_t& interrupted = *static_cast<const ucontext_t*>(context);
         reportCrash(signal, signalExceptionRecord(*info, interrupted), interrupted, true);
     } else if (reportingThread.load() == gettid()) {
@@ -163,15 +163,14 @@ crashGuard::crashGuard() : state(new guardState()) {
     state->process = getpid();
     state->symbolsInitialised = false;
     if (dbghelpBinder::init()) {
-        std::string folder = codeModulePath();
-        folder.erase(folder.rfind('/') + 1);
+        const std::string folder = codeModuleFolder();
         state->symbolsInitialised =
             dbghelpBinder::SymInitialize(state->process, folder.c_str(), 1) != 0;
     }
     struct sigaction filter = {};
     filter.sa_sigaction = &unhandledExceptionFilter;
     // Re-entered by a fault inside the report itself, which then ends that block only.
-    filter.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    filter.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&filter.sa_mask);
     for (std::size_t i = 0; i < fatalSignalCount; ++i) {
         sigaction(fatalSignals[i], &filter, &state->previousFilter[i]);
@@ -183,12 +182,7 @@ crashGuard::crashGuard() : state(new guardState()) {
 }
 
 crashGuard::~crashGuard() {
-    setPurecallHandler(state->previousPurecallHandler);
-    std::set_new_handler(state->previousNewHandler);
-    std::set_terminate(state->previousTerminateHandler);
-    for (std::size_t i = 0; i < fatalSignalCount; ++i) {
-        sigaction(fatalSignals[i], &state->previousFilter[i], nullptr);
-    }
+    restoreHandlers(*state);
     armed.store(state->outer);
     if (state->symbolsInitialised) {
         dbghelpBinder::SymCleanup(state->process);

@@ -309,12 +309,8 @@ void writeReport(void* data) {
 
 reportCommand buildReportCommandLine() {
     // This fills codeModulePath's buffer too, before any thread starts.
-    std::string module = codeModulePath();
-    std::string::size_type slash = module.rfind('/');
-    if (slash == std::string::npos) {
-        return {"crashpost", module};
-    }
-    return {module.substr(0, slash + 1) + "crashpost", module.substr(slash + 1)};
+    const std::string folder = codeModuleFolder();
+    return {folder + "crashpost", codeModulePath() + folder.size()};
 }
 
 void writeCrashReport(const exceptionRecord& record, const ucontext_t& context,

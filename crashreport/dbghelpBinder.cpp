@@ -33,13 +33,12 @@ bool dbghelpBinder::init() {
 }
 
 bool dbghelpBinder::load() {
-    std::string path = codeModulePath();
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) {
+    const std::string folder = codeModuleFolder();
+    if (folder.empty()) {
         // A bare name would make the loader search its folders.
         return false;
     }
-    path.replace(slash + 1, std::string::npos, fileName);
+    const std::string path = folder + fileName;
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         return false;

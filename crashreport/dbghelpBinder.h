@@ -14,8 +14,7 @@ struct dbghelpBinder {
     // Loads and binds on the first call; every later call returns the first call's answer
     // without trying again. Not locked: the first call belongs before the threads start.
     static bool init();
-    // The steps of init.
-    static bool load();
+    // Binds every name to the library; false when one is missing.
     static bool bind(void* library);
 
     // Null until bound.
@@ -39,6 +38,9 @@ struct dbghelpBinder {
     static decltype(&::SymEnumSourceLines) SymEnumSourceLines;
 
 private:
+    // Loads the library from the module's folder and binds it.
+    static bool load();
+
     // -1 not tried yet, 0 failed, 1 loaded and bound.
     static int state;
 };

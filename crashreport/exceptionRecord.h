@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <typeinfo>
 #include <ucontext.h>
 
 // What the crash report says about the crash itself: the exception code and its parameters.

@@ -6,13 +6,14 @@
 
 namespace {
 
-volatile sig_atomic_t endingSignal = SIGABRT;
+// The signal whose default action ends the process when the report goes wrong.
+volatile sig_atomic_t signalAtEnd = SIGABRT;
 
 void expire(int) {
     static const char message[] = "The crash report could not be finished; the process ends.\n";
     ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
     (void)written;
-    watchdog::endProcess(endingSignal);
+    watchdog::endProcess(signalAtEnd);
 }
 
 void handle(int signal, void (*handler)(int)) {
@@ -32,7 +33,7 @@ void unblock(int signal) {
 } // namespace
 
 void watchdog::start(int signal) {
-    endingSignal = signal;
+    signalAtEnd = signal;
     handle(SIGALRM, &expire);
     // Any thread can take the alarm; this one surely can.
     unblock(SIGALRM);
@@ -41,6 +42,10 @@ void watchdog::start(int signal) {
 
 void watchdog::stop() {
     alarm(0);
+}
+
+int watchdog::endingSignal() {
+    return signalAtEnd;
 }
 
 void watchdog::endProcess(int signal) {

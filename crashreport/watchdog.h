@@ -13,6 +13,10 @@ constexpr unsigned limitSeconds = 10;
 void start(int signal);
 void stop();
 
+// The signal the latest start was given: the one that ends the process when the report goes
+// wrong. SIGABRT before any start.
+int endingSignal();
+
 // Ends the process at once by the default action of signal.
 [[noreturn]] void endProcess(int signal);
 

@@ -1,5 +1,7 @@
 #include "platform/changeHub.h"
 
+#include "platform/pathNames.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -17,10 +19,6 @@ const std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | 
 
 // How long the first half of a move waits for its second half once the kernel has nothing more.
 const int moveWaitMs = 10;
-
-std::string joinPath(const std::string& directory, const std::string& name) {
-    return directory.empty() ? name : directory + "/" + name;
-}
 
 bool startsWithin(const std::string& path, const std::string& directory) {
     return directory.empty() || path == directory ||
@@ -109,7 +107,6 @@ void changeHub::run() {
                 for (auto& directory : tree->directories) {
                     directory.second.listed.clear();
                 }
-                tree->listing = false;
             }
             listingTrees.clear();
         }
@@ -157,7 +154,7 @@ void changeHub::stop(watchedTree& tree) {
     tree.buffer = nullptr;
     trees.erase(&tree);
     listingTrees.erase(&tree);
-    touched.erase(std::remove(touched.begin(), touched.end(), &tree), touched.end());
+    touched.erase(&tree);
 }
 
 void changeHub::deliver(watchedTree& tree) {
@@ -204,8 +201,8 @@ bool changeHub::enterDirectory(watchedTree& tree, const std::string& relative,
     }
     pendingDirectory entered{relative, directory, {}, 0};
     while (const dirent* entry = readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
+        if (!isDotOrDotDot(entry->d_name)) {
+            std::string name = entry->d_name;
             bool isDirectory = isDirectoryEntry(full + "/" + name, *entry);
             entered.entries.emplace_back(std::move(name), isDirectory);
         }
@@ -234,7 +231,6 @@ bool changeHub::watchDirectory(watchedTree& tree, const std::string& relative, b
         const std::string child = joinPath(current.relative, entry.first);
         if (report) {
             current.directory->second.listed.insert(entry.first);
-            tree.listing = true;
             listingTrees.insert(&tree);
             record(tree, changeAction::added, child);
         }
@@ -311,7 +307,7 @@ void changeHub::record(watchedTree& tree, changeAction action, const std::string
     if (!tree.kept.empty() && tree.kept.back().action == action && tree.kept.back().name == name) {
         return;
     }
-    touched.push_back(&tree);
+    touched.insert(&tree);
     std::size_t size = changeRecordSize(name);
     if (tree.keptBytes + size > tree.capacity) {
         loseChanges(tree);
@@ -323,7 +319,7 @@ void changeHub::record(watchedTree& tree, changeAction action, const std::string
 
 // Forgets the kept changes: the next completion has zero bytes.
 void changeHub::loseChanges(watchedTree& tree) {
-    touched.push_back(&tree);
+    touched.insert(&tree);
     tree.lost = true;
     tree.kept.clear();
     tree.keptBytes = 0;

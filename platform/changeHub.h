@@ -38,8 +38,6 @@ struct watchedTree {
     // By path relative to the root ("" is the root itself).
     std::map<std::string, watchedDirectory> directories;
     std::unordered_map<int, std::string> relativeOf;
-    // Some directory has entries in its listed set.
-    bool listing = false;
     // The pending request.
     bool pending = false;
     char* buffer = nullptr;
@@ -107,7 +105,7 @@ private:
     std::set<watchedTree*> trees;
     // Trees with entries in a listed set, and trees whose changes changed since the last pass.
     std::set<watchedTree*> listingTrees;
-    std::vector<watchedTree*> touched;
+    std::set<watchedTree*> touched;
     std::unordered_map<int, std::vector<watchedTree*>> subscribers;
     // The kernel reports a move as two events paired by a cookie; the first half waits here
     // for the second, and counts as removed when the second does not follow.

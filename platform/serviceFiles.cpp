@@ -1,5 +1,6 @@
 #include "platform/serviceFiles.h"
 
+#include "platform/fileContent.h"
 #include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 
@@ -15,6 +16,9 @@ const char* const installedServices[] = {"Quorvel"};
 const char* const statusKeys[] = {
     "state",           "type",       "controlsAccepted", "win32ExitCode",
     "serviceExitCode", "checkPoint", "waitHint",         "reports"};
+
+// Far more than a status file holds.
+const std::size_t longestStatusFile = 65536;
 
 std::string serviceFile(const std::string& name, const char* extension) {
     if (!isKnownService(name)) {
@@ -78,17 +82,11 @@ bool writeServiceStatusFile(const std::string& path, const serviceStatusRecord& 
 
 bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record) {
     // Only the file the service wrote, never what a link planted under its name points to.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
+    const fileContent file = readFileContent(path.c_str(), longestStatusFile, O_NOFOLLOW);
+    if (!file.opened) {
         return false;
     }
-    std::string content;
-    char buffer[512];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0 && content.size() < 65536;) {
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    std::istringstream in(content);
+    std::istringstream in(file.text);
     std::map<std::string, unsigned long> values;
     std::string line;
     while (std::getline(in, line)) {

@@ -1,12 +1,12 @@
 #include "service/dirMonitorPollHelper.h"
 
 #include "platform/debugOutput.h"
+#include "platform/pathNames.h"
 #include "service/dirEventQueue.h"
 #include "service/pollPacer.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <algorithm>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
@@ -19,10 +19,6 @@ namespace {
 
 // A helper lists one directory and keeps names: a few KiB of stack are all it takes.
 const unsigned int helperStackSize = 256 * 1024;
-
-bool isDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 // A directory, or a link to one, as the toolkit's listing takes it.
 bool isDirectoryAt(int directory, const dirent& entry) {
@@ -39,10 +35,6 @@ bool isDirectoryAt(int directory, const dirent& entry) {
 bool directoryExists(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string joinPath(const std::string& directory, const std::string& name) {
-    return directory.size() == 1 ? directory + name : directory + "/" + name;
 }
 
 // False once the queue is closed: the monitor is going away.
@@ -188,23 +180,23 @@ std::vector<listedEntry> dirMonitorPollHelper::listEntries(changeInstant arrived
         }
         return entries; // a directory that cannot be opened yields no names
     }
-    // Nothing can have arrived in a directory whose own entries have not changed since.
-    const bool entriesChanged =
-        arrivedSince != nothingArrived && entriesChangedSince(fd, arrivedSince);
+    const arrivalTest arrivals(fd, arrivedSince);
     while (const dirent* entry = readdir(listing)) {
         if (isDotOrDotDot(entry->d_name)) {
             continue;
         }
         known.emplace_back(entry->d_name);
-        bool arrived = entriesChanged;
+        // Since everythingArrived no entry's times need reading.
+        bool arrived = arrivals.anyArrived();
         if (arrived && arrivedSince != everythingArrived) {
-            bool isDirectory;
-            arrived = entryArrival(fd, entry->d_name, isDirectory) >= arrivedSince;
+            changeInstant arrival;
+            bool itself;
+            arrived = arrivals.arrived(entry->d_name, arrival, itself);
         }
         entries.push_back({entry->d_name, arrived, isDirectoryAt(fd, *entry)});
     }
     closedir(listing);
-    if (entriesChanged) {
+    if (arrivals.anyArrived()) {
         // Reported in ascending order.
         std::sort(entries.begin(), entries.end(),
                   [](const listedEntry& a, const listedEntry& b) { return a.name < b.name; });

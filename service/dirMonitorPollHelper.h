@@ -4,7 +4,6 @@
 #include "support/controllableThread.h"
 
 #include <ctime>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,8 +34,8 @@ class dirMonitorPollHelper : public controllableThread {
 public:
     // What a helper reports of the entries it finds when it begins: those that changed at or after
     // an instant, so nothing (an existing tree), or everything (a sub-directory that appeared).
-    static constexpr changeInstant nothingArrived = std::numeric_limits<changeInstant>::max();
-    static constexpr changeInstant everythingArrived = std::numeric_limits<changeInstant>::min();
+    static constexpr changeInstant nothingArrived = farFuture;
+    static constexpr changeInstant everythingArrived = longAgo;
 
     // Lists a directory at once, on the calling thread, into found, marking what arrived since
     // the instant; then starts the thread. The caller reports those entries and starts the helpers

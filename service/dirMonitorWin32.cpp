@@ -40,14 +40,13 @@ bool dirMonitorWin32::watch(const std::string& path, dirUpdateVisitor* visitor, 
     arrivals.restart();
     struct stat status;
     if (stat(path.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            directory.open(path);
-            directoryMode = 1;
-        } else {
+        directoryMode = S_ISDIR(status.st_mode) ? 1 : 0;
+        if (!directoryMode) {
             fileName = monitoredFileName(path);
-            directory.open(toNarrow(fileName.GetPath(wxPATH_GET_VOLUME)));
+        }
+        directory.open(watchedDirectoryPath());
+        if (!directoryMode) {
             lastSize = fileSize(watchedFilePath());
-            directoryMode = 0;
         }
         issueRequest();
     }

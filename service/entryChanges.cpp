@@ -16,16 +16,6 @@ changeInstant instantOf(const statx_timestamp& time) {
     return changeInstant(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-} // namespace
-
-changeInstant changeFloorNow() {
-    return read(CLOCK_REALTIME_COARSE);
-}
-
-changeInstant changeCeilingNow() {
-    return read(CLOCK_REALTIME);
-}
-
 bool entriesChangedSince(int directory, changeInstant since) {
     struct statx status;
     return statx(directory, "", AT_EMPTY_PATH, STATX_CTIME, &status) == 0 &&
@@ -46,10 +36,23 @@ changeInstant entryArrival(int directory, const char* name, bool& isDirectory) {
     return instantOf(status.stx_ctime);
 }
 
-changeInstant statusChange(const char* path) {
-    struct statx status;
-    if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_CTIME, &status) != 0) {
-        return longAgo;
+} // namespace
+
+changeInstant changeFloorNow() {
+    return read(CLOCK_REALTIME_COARSE);
+}
+
+changeInstant changeCeilingNow() {
+    return read(CLOCK_REALTIME);
+}
+
+arrivalTest::arrivalTest(int d, changeInstant s)
+    : directory(d), since(s), entriesChanged(s != farFuture && entriesChangedSince(d, s)) {}
+
+bool arrivalTest::arrived(const char* name, changeInstant& arrival, bool& isDirectory) const {
+    if (!entriesChanged) {
+        return false;
     }
-    return instantOf(status.stx_ctime);
+    arrival = entryArrival(directory, name, isDirectory);
+    return arrival >= since;
 }

@@ -12,19 +12,33 @@ changeInstant changeFloorNow();
 // Anything that changed before now has a change time before this.
 changeInstant changeCeilingNow();
 
-// Whether anything can have arrived in the open directory at or after the instant: an entry
-// cannot be made, moved in or renamed there without changing the directory.
-bool entriesChangedSince(int directory, changeInstant since);
-
-// An instant before every other: what an entry that cannot be read is taken to have.
+// An instant before every other: what an entry that cannot be read is taken to have, and so one
+// since which everything has arrived.
 const changeInstant longAgo = INT64_MIN;
+// An instant after every other: nothing has arrived since.
+const changeInstant farFuture = INT64_MAX;
 
-// When an entry of the open directory last arrived there, as far as its times tell: for a file or
-// link, when its status last changed (made, moved in, renamed, or rewritten: nothing tells these
-// apart); for a directory, when it was made, since its status changes with its own entries too.
-// Where the file system keeps no birth times, a directory counts as a file does. Links are not
-// followed. isDirectory receives whether the entry itself is a directory.
-changeInstant entryArrival(int directory, const char* name, bool& isDirectory);
+// Which entries of one open directory arrived at or after an instant, for one listing of it.
+// Nothing can have arrived in a directory whose own entries have not changed since: an entry cannot
+// be made, moved in or renamed there without changing the directory.
+class arrivalTest {
+public:
+    arrivalTest(int directory, changeInstant since);
 
-// When the entry at the path last changed its status.
-changeInstant statusChange(const char* path);
+    // False when no entry can have arrived; then no entry needs asking.
+    bool anyArrived() const { return entriesChanged; }
+
+    // Whether the entry arrived at or after the instant. Unless anyArrived is false (then nothing
+    // is read), arrival receives when it last arrived, as far as its times tell: for a file or
+    // link, when its status last changed (made, moved in, renamed, or rewritten: nothing tells
+    // these apart); for a directory, when it was made, since its status changes with its own
+    // entries too; longAgo when it cannot be read. Where the file system keeps no birth times, a
+    // directory counts as a file does. Links are not followed; isDirectory receives whether the
+    // entry itself is a directory.
+    bool arrived(const char* name, changeInstant& arrival, bool& isDirectory) const;
+
+private:
+    int directory;
+    changeInstant since;
+    bool entriesChanged;
+};

@@ -1,5 +1,7 @@
 #include "service/missedArrivals.h"
 
+#include "platform/pathNames.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +13,6 @@ namespace {
 // How long an entry reported by a scan waits for its own record, which the system may still
 // hold when the scan is over.
 const changeInstant recordDelay = 1000000000;
-
-std::string joinPath(const std::string& directory, const std::string& name) {
-    return directory.empty() ? name : directory + "/" + name;
-}
 
 // Calls found for every entry below root that arrived at or after since, skipping the entries of
 // directories that have not changed since. Links are entries, never followed.
@@ -34,16 +32,16 @@ void walkArrivals(const std::string& root, changeInstant since,
             }
             continue;
         }
-        const bool entriesChanged = entriesChangedSince(fd, since);
+        const arrivalTest arrivals(fd, since);
         while (const dirent* entry = readdir(listing)) {
             const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            if (isDotOrDotDot(name)) {
                 continue;
             }
             bool isDirectory = entry->d_type == DT_DIR;
-            if (entriesChanged) {
-                const changeInstant arrival = entryArrival(fd, name, isDirectory);
-                if (arrival >= since) {
+            changeInstant arrival;
+            if (arrivals.anyArrived()) {
+                if (arrivals.arrived(name, arrival, isDirectory)) {
                     found(joinPath(relative, name), arrival);
                 }
             } else if (entry->d_type == DT_UNKNOWN) {

@@ -33,8 +33,7 @@ void qvService::mailLogForwarder::log(const std::string& message) {
 }
 
 qvService::qvService(const serviceCallbacks& callbacks)
-    : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped),
-      freshlyLoaded(false) {
+    : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped) {
     warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
                           schemaFileName);
@@ -45,8 +44,10 @@ qvService::qvService(const serviceCallbacks& callbacks)
         logError("Configuration file not usable");
         throw std::runtime_error("Configuration file not usable");
     }
-    freshlyLoaded = true;
-    setState(stateRunning);
+    // Running from the document just read: the same file, parsed once, with its onload pass run
+    // once.
+    startUnits();
+    state = stateRunning;
 }
 
 qvService::~qvService() {
@@ -60,12 +61,11 @@ void qvService::loadConfiguration() {
 }
 
 void qvService::start() {
-    // The first start uses the document that construction has just read: the same file, parsed
-    // once, with its onload pass run once.
-    if (!freshlyLoaded) {
-        loadConfiguration();
-    }
-    freshlyLoaded = false;
+    loadConfiguration();
+    startUnits();
+}
+
+void qvService::startUnits() {
     wxXmlNode* root = configuration.config.GetRoot();
     if (root == nullptr) {
         logError("Configuration file missing");

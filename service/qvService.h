@@ -20,8 +20,7 @@ public:
     bool reload() override;
     void setState(int requested) override;
 
-    // Reads the file again (the first start takes the document construction has just read) and
-    // starts one unit for every monitor element.
+    // Reads the file again and starts one unit for every monitor element.
     void start();
     // Reads qv.xml into the configuration document and runs the onload pass over it.
     void loadConfiguration();
@@ -37,12 +36,12 @@ private:
         boost::function<void(std::string)> logError;
     };
 
+    // Starts one unit for every monitor element of the document as it stands.
+    void startUnits();
     void startUnit(wxXmlNode* monitor, wxXmlNode* root);
 
     mailLogForwarder forwarder;
     xmlConfiguration configuration;
     threadGroup units;
     int state;
-    // The configuration document was read by construction and no start has used it yet.
-    bool freshlyLoaded;
 };

@@ -1,12 +1,12 @@
 #include "support/programKey.h"
 
 #include "platform/debugOutput.h"
+#include "platform/fileContent.h"
 #include "platform/knownFolders.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,70 +55,57 @@ bool parseKey(const std::string& text, programKey& key) {
     return true;
 }
 
-// The file as it is now: whether it exists, its status, and its content (up to one byte more
-// than any key file holds). An empty reason means it was read.
+// The key file as it is now: whether it exists, its status, and its key when it is taken.
 struct keyFile {
     bool present = false;
     struct stat info = {};
-    std::string content;
-    std::string unreadable;
+    programKey key = {};
+    // Empty when the key is taken; otherwise why not, as "cannot be read (...)".
+    std::string unusable;
 };
 
-keyFile readKeyFile(const std::string& path) {
+keyFile examineKeyFile(const std::string& path) {
     keyFile file;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        file.present = errno != ENOENT && errno != ENOTDIR;
-        if (file.present) {
-            file.unreadable = std::strerror(errno);
-            stat(path.c_str(), &file.info);
-        }
+    const fileContent read = readFileContent(path.c_str(), longestKeyFile);
+    file.present = read.opened || (read.error != ENOENT && read.error != ENOTDIR);
+    if (!file.present) {
         return file;
     }
-    file.present = true;
-    fstat(fd, &file.info);
-    char buffer[512];
-    ssize_t n;
-    while (file.content.size() <= longestKeyFile && (n = read(fd, buffer, sizeof buffer)) > 0) {
-        file.content.append(buffer, static_cast<std::size_t>(n));
+    file.info = read.status;
+    if (!read.opened) {
+        stat(path.c_str(), &file.info);
     }
-    if (n < 0) {
-        file.unreadable = std::strerror(errno);
+    if (read.error != 0) {
+        file.unusable = std::string("cannot be read (") + std::strerror(read.error) + ")";
+    } else if (!parseKey(read.text, file.key)) {
+        file.unusable = "does not hold exactly 32 hexadecimal digits";
     }
-    close(fd);
     return file;
 }
 
 } // namespace
 
 programKey defaultProgramKey() {
-    programKey key;
+    programKey key = {};
     std::memcpy(key.bytes, builtInKey, sizeof key.bytes);
     return key;
 }
 
 programKey loadProgramKey(const std::string& path) {
-    keyFile file = readKeyFile(path);
-    programKey key;
+    const keyFile file = examineKeyFile(path);
     if (!file.present) {
         return defaultProgramKey();
     }
-    if (!file.unreadable.empty()) {
-        outputDebugString("The key file " + path + " cannot be read (" + file.unreadable +
-                          "); the built-in key is used.");
+    if (!file.unusable.empty()) {
+        outputDebugString("The key file " + path + " " + file.unusable +
+                          "; the built-in key is used.");
         return defaultProgramKey();
     }
-    if (!parseKey(file.content, key)) {
-        outputDebugString(
-            "The key file " + path +
-            " does not hold exactly 32 hexadecimal digits; the built-in key is used.");
-        return defaultProgramKey();
-    }
-    return key;
+    return file.key;
 }
 
 programKeyFileState inspectProgramKeyFile(const std::string& path) {
-    keyFile file = readKeyFile(path);
+    const keyFile file = examineKeyFile(path);
     programKeyFileState state;
     state.present = file.present;
     if (!file.present) {
@@ -127,11 +114,8 @@ programKeyFileState inspectProgramKeyFile(const std::string& path) {
     const bool othersReachIt = (file.info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0;
     const bool ownedByAnother = file.info.st_uid != 0 && file.info.st_uid != geteuid();
     state.exposed = othersReachIt || ownedByAnother;
-    programKey key;
-    if (!file.unreadable.empty()) {
-        state.unusable = "it cannot be read (" + file.unreadable + ")";
-    } else if (!parseKey(file.content, key)) {
-        state.unusable = "it does not hold exactly 32 hexadecimal digits";
+    if (!file.unusable.empty()) {
+        state.unusable = "it " + file.unusable;
     }
     return state;
 }

@@ -1,13 +1,13 @@
 #include "xmlconfig/xmlFileLoad.h"
 
+#include "platform/fileContent.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNesting.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <wx/log.h>
 #include <wx/thread.h>
 #include <wx/xml/xml.h>
@@ -57,32 +57,23 @@ fileLoadResult systemFailure(int error, const std::string& reason) {
 
 // The whole file, or why it cannot be read.
 fileLoadResult readFile(const wxString& path, std::string& text) {
-    int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        int error = errno;
-        if (error == ENOENT) {
-            return failure(error, "the file does not exist");
+    fileContent file = readFileContent(path.fn_str(), std::numeric_limits<std::size_t>::max());
+    if (!file.opened) {
+        if (file.error == ENOENT) {
+            return failure(file.error, "the file does not exist");
         }
-        if (error == EACCES) {
-            return systemFailure(error, "there is no permission to read it");
+        if (file.error == EACCES) {
+            return systemFailure(file.error, "there is no permission to read it");
         }
-        return systemFailure(error, "it cannot be opened");
+        return systemFailure(file.error, "it cannot be opened");
     }
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
+    if (S_ISDIR(file.status.st_mode)) {
         return failure(EISDIR, "it is a folder, not a file");
     }
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
+    if (file.error != 0) {
+        return systemFailure(file.error, "reading it failed");
     }
-    int error = errno;
-    ::close(fd);
-    if (n < 0) {
-        return systemFailure(error, "reading it failed");
-    }
+    text = std::move(file.text);
     return {true, 0, std::string()};
 }
 

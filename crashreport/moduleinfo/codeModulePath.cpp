@@ -44,3 +44,9 @@ const char* codeModulePath() {
     }
     return buffer;
 }
+
+std::string codeModuleFolder() {
+    const char* path = codeModulePath();
+    const char* slash = std::strrchr(path, '/');
+    return slash == nullptr ? std::string() : std::string(path, slash + 1);
+}

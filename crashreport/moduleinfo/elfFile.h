@@ -12,9 +12,6 @@ public:
     elfFile(const elfFile&) = delete;
     elfFile& operator=(const elfFile&) = delete;
 
-    // False when the file cannot be read or is not an ELF file of this machine.
-    bool valid() const { return ok; }
-
     // The eight numbers of the version note (owner "Quorvel", type 1): the file version, then the
     // product version. False when the file has none.
     bool versionNote(std::uint16_t numbers[8]) const;

@@ -294,3 +294,16 @@ TEST_F(crashProbeTest, aDeepStackIsWalkedToItsLimitAndTheReportGoesOn) {
     EXPECT_FALSE(report.modules.empty());
     EXPECT_EQ(report.threads.size(), 1u);
 }
+
+TEST_F(crashProbeTest, anAbortInsideTheReportEndsOnlyTheBlockItHappensIn) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    // From the crash on, every allocation aborts, as the allocator does on a damaged heap.
+    crashReportText report = crash("aborting-allocator");
+    EXPECT_EQ(process->endingSignal(), SIGSEGV) << "the crash's own signal, not the abort's";
+    ASSERT_EQ(report.exception.size(), 3u) << testing::PrintToString(report.exception);
+    EXPECT_THAT(report.exception[0], MatchesRegex("Exception c0000005#00000000@[0-9a-f]{8,}"));
+    EXPECT_FALSE(report.modules.empty()) << "the blocks after the one that aborted";
+    ASSERT_EQ(report.threads.size(), 1u);
+    EXPECT_TRUE(report.threads[0].crash);
+    EXPECT_EQ(report.unparsed, std::vector<std::string>());
+}

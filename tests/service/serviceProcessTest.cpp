@@ -237,7 +237,6 @@ TEST_F(serviceProcessTest, linksPlantedUnderTheServicesFileNamesAreNeverFollowed
     const plantedLink cases[] = {
         {"run/Quorvel.pid", true},
         {"run/Quorvel.status", false},
-        {"run/Quorvel.status.new", false},
         {"var/log/eventlog/Application.log", false},
     };
     namespace fs = std::filesystem;

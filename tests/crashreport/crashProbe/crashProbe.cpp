@@ -188,6 +188,9 @@ int crash(const std::string& mode) {
     } else if (mode == "allocator") {
         holdAllocatorLock();
         writeThroughNull();
+    } else if (mode == "aborting-allocator") {
+        damageAllocator();
+        writeThroughNull();
 #endif
     } else {
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

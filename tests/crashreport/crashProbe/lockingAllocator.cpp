@@ -1,8 +1,10 @@
 // The probe's allocator: the C library's, behind a lock of its own, so that a test can crash
-// while the lock is held.
+// while the lock is held or once the allocator aborts.
 #include "lockingAllocator.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <pthread.h>
 
 extern "C" {
@@ -21,9 +23,18 @@ struct locked {
     ~locked() { pthread_mutex_unlock(&lock); }
 };
 
+std::atomic<bool> damaged{false};
+
+void allocating() {
+    if (damaged.load()) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" void* malloc(std::size_t size) {
+    allocating();
     locked guard;
     return __libc_malloc(size);
 }
@@ -34,15 +45,21 @@ extern "C" void free(void* block) {
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size) {
+    allocating();
     locked guard;
     return __libc_calloc(count, size);
 }
 
 extern "C" void* realloc(void* block, std::size_t size) {
+    allocating();
     locked guard;
     return __libc_realloc(block, size);
 }
 
 void probe::holdAllocatorLock() {
     pthread_mutex_lock(&lock);
+}
+
+void probe::damageAllocator() {
+    damaged.store(true);
 }

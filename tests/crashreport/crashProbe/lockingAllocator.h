@@ -6,4 +6,8 @@ namespace probe {
 // after a crash inside the allocator.
 void holdAllocatorLock();
 
+// From now on every allocation aborts, as the C library's allocator does when it finds its heap
+// damaged.
+void damageAllocator();
+
 } // namespace probe
