@@ -1,5 +1,6 @@
 #include "configurator/configurationFiles.h"
 
+#include "platform/fileCreation.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlSchemaIndex.h"
@@ -28,19 +29,16 @@ wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaP
     xmlSchemaIndex index;
     index.root = configuration.schema.GetRoot();
     index.build();
-    const wxString rootName = configuration.config.GetRoot()->GetName();
-    if (index.findNode(index.rootSet, toNarrow(rootName)) == nullptr) {
+    wxXmlNode* root = configuration.config.GetRoot();
+    if (index.rootDefinition(root) == nullptr) {
         return "The configuration file " + configPath + " cannot be edited: the schema file " +
-               schemaPath + " does not describe its root element \"" + rootName + "\".";
+               schemaPath + " does not describe its root element \"" + root->GetName() + "\".";
     }
     return wxString();
 }
 
 std::string whyNotSaveable(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "."
-                         : slash == 0               ? "/"
-                                                    : path.substr(0, slash);
+    std::string folder = folderOf(path);
     // The effective user decides, as it does for the save itself.
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
         return std::string();

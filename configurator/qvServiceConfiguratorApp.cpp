@@ -24,12 +24,11 @@ qvServiceConfiguratorApp::qvServiceConfiguratorApp()
 
 int qvServiceConfiguratorApp::OnRun() {
     const wxString programDirectory = getProgramDirectory();
-    const std::string configPath = toNarrow(getConfigurationDirectory()) + "/qv.xml";
+    const std::string configPath = toNarrow(configurationFilePath());
     xmlConfiguration configuration;
     configuration.transform = passwordTransformer;
     wxString problem = loadForEditing(
-        configuration, fileInDirectory(programDirectory, "qv-service-config-schema.xml"),
-        toWide(configPath));
+        configuration, fileInDirectory(programDirectory, schemaFileName), toWide(configPath));
     if (!problem.empty()) {
         showError(problem);
         return 1;

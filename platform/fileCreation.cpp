@@ -74,11 +74,15 @@ void syncFolder(const std::string& folder) {
 
 } // namespace
 
+std::string folderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 fileReplacement replaceFileWith(const std::string& path, const std::string& content, unsigned mode,
                                 bool keepAttributes, bool durable) {
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string temporary = folder + "/.new-XXXXXX";
+    std::string folder = folderOf(path);
+    std::string temporary = folder + (folder == "/" ? "" : "/") + ".new-XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         return {fileReplacement::creating, errno};

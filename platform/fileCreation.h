@@ -11,6 +11,9 @@ constexpr unsigned createdFolderMode = 0755;
 // Mode of every file created: only the owner writes.
 constexpr unsigned createdFileMode = 0644;
 
+// The folder a path names a file in: "." for a bare name, "/" for a name in the root folder.
+std::string folderOf(const std::string& path);
+
 // Creates the folder and its missing parents, at most with createdFolderMode (a umask may only
 // narrow it). True when the path is a folder afterwards; otherwise errno tells why.
 bool createFolders(const std::string& path);

@@ -36,7 +36,7 @@ qvService::qvService(const serviceCallbacks& callbacks)
     : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped) {
     warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
-                          "qv-service-config-schema.xml");
+                          schemaFileName);
     configuration.transform = passwordTransformer;
     loadXmlFile(configuration.schema, schemaPath.GetFullPath());
     loadConfiguration();
@@ -56,8 +56,7 @@ qvService::~qvService() {
 }
 
 void qvService::loadConfiguration() {
-    wxFileName path(getConfigurationDirectory(), "qv.xml");
-    loadXmlFile(configuration.config, path.GetFullPath());
+    loadXmlFile(configuration.config, configurationFilePath());
     configuration.applyOnLoad();
 }
 

@@ -1,8 +1,8 @@
 #include "wizard/directoriesPage.h"
 
-#include "wizard/decimalText.h"
 #include "wizard/loggerIni.h"
 #include "wizard/pageLayout.h"
+#include "xmlconfig/wholeNumber.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <wx/button.h>
@@ -28,7 +28,7 @@ const wxRegEx& eightDigitsPattern() {
 }
 
 bool validMinutes(const channelRow& row, long& minutes) {
-    return decimalValue(row.minutes->GetValue(), minutes) && minutes >= 1;
+    return readWholeInt32(row.minutes->GetValue(), minutes) && minutes >= 1;
 }
 
 wxString lastComponent(const wxString& path) {
@@ -38,9 +38,10 @@ wxString lastComponent(const wxString& path) {
 } // namespace
 
 wxBEGIN_EVENT_TABLE(directoriesPage, wxWizardPageSimple)
-    EVT_BUTTON(chooseButtonId, directoriesPage::onChooseDirectory) wxEND_EVENT_TABLE()
+    EVT_BUTTON(chooseButtonId, directoriesPage::onChooseDirectory)
+wxEND_EVENT_TABLE()
 
-        directoriesPage::directoriesPage(wxWizard* parent)
+directoriesPage::directoriesPage(wxWizard* parent)
     : wxWizardPageSimple(parent, nullptr, nullptr, wizardBitmap()) {
     auto* box = new wxBoxSizer(wxVERTICAL);
     addPageText(this, box, "Please specify the channels to monitor.");
@@ -84,12 +85,11 @@ void directoriesPage::refreshChannels() {
         channelGrid->Add(new wxStaticText(channelPanel, wxID_ANY, "Max inactivity, minutes:"), 0, 0,
                          0);
         wxString rootText = toWide(root);
-        // Opening a missing directory would make the toolkit complain to the user.
-        if (wxDir::Exists(rootText)) {
-            wxDir directory(rootText);
-            if (directory.IsOpened()) {
-                directory.Traverse(*this, wxString(), wxDIR_DIRS);
-            }
+        // A root that is missing or cannot be read lists nothing, and the toolkit says nothing
+        // about it: the root is then a single channel.
+        wxDir directory(rootText);
+        if (directory.IsOpened()) {
+            directory.Traverse(*this, wxString(), wxDIR_DIRS);
         }
         // The listing comes in the file system's own order; rows come by name.
         subdirectories.sort();

@@ -1,9 +1,9 @@
 #include "wizard/mailConfigPage.h"
 
 #include "mail/mailer.h"
-#include "wizard/decimalText.h"
 #include "wizard/pageLayout.h"
 #include "wizard/qvConfigWizardApp.h"
+#include "xmlconfig/wholeNumber.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <wx/msgdlg.h>
@@ -37,7 +37,7 @@ serverEntry splitServer(const wxString& text) {
 
 // 65535 is refused along with everything above it.
 bool validPort(const wxString& text, long& port) {
-    return decimalValue(text, port) && port >= 1 && port <= 65534;
+    return readWholeInt32(text, port) && port >= 1 && port <= 65534;
 }
 
 void showError(const wxString& message) {

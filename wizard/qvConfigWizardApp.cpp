@@ -4,9 +4,10 @@
 #include "wizard/qvConfigWizard.h"
 
 wxBEGIN_EVENT_TABLE(qvConfigWizardApp, qvGuiApp)
-    EVT_WIZARD_PAGE_CHANGING(wxID_ANY, qvConfigWizardApp::onPageChanging) wxEND_EVENT_TABLE()
+    EVT_WIZARD_PAGE_CHANGING(wxID_ANY, qvConfigWizardApp::onPageChanging)
+wxEND_EVENT_TABLE()
 
-        bool qvConfigWizardApp::OnInit() {
+bool qvConfigWizardApp::OnInit() {
     auto* wizard = new qvConfigWizard;
     wizard->ShowPage(wizard->getFirstPage(), true);
     wizard->Show();

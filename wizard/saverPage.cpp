@@ -11,13 +11,12 @@
 #include "wizard/startup/testEmail.h"
 #include "xmlconfig/xmlConfiguration.h"
 #include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlFileSave.h"
 
+#include <cerrno>
 #include <memory>
 #include <wx/button.h>
-#include <wx/filename.h>
-#include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -33,20 +32,12 @@ void showError(const wxString& message) {
 // Loads the schema; without one the onstore pass would leave the password in plain text. On
 // failure the user has been told why.
 bool loadSchema(wxXmlDocument& schema, const wxString& path) {
-    wxString problem;
-    if (!wxFileName::FileExists(path)) {
-        problem = "The schema file " + path + " is missing.";
-    } else {
-        // The box below says what went wrong; the toolkit need not say it too.
-        wxLogNull quiet;
-        if (!schema.Load(path, wxLocale::GetSystemEncodingName()) || !schema.GetRoot()) {
-            problem = "The schema file " + path + " cannot be read.";
-        }
-    }
-    if (problem.empty()) {
+    fileLoadResult loaded = loadXmlFile(schema, path);
+    if (loaded.loaded) {
         return true;
     }
-    showError(problem +
+    showError("The schema file " + path +
+              (loaded.error == ENOENT ? " is missing." : " cannot be read.") +
               "\nWithout it the password would be stored in plain text, so the configuration "
               "was not saved.");
     return false;
@@ -55,10 +46,10 @@ bool loadSchema(wxXmlDocument& schema, const wxString& path) {
 } // namespace
 
 wxBEGIN_EVENT_TABLE(saverPage, wxWizardPageSimple)
-    EVT_BUTTON(testEmailButtonId, saverPage::onTestEmail) wxEND_EVENT_TABLE()
+    EVT_BUTTON(testEmailButtonId, saverPage::onTestEmail)
+wxEND_EVENT_TABLE()
 
-        saverPage::saverPage(wxWizard* parent, mailConfigPage* mailSettings,
-                             directoriesPage* directories)
+saverPage::saverPage(wxWizard* parent, mailConfigPage* mailSettings, directoriesPage* directories)
     : wxWizardPageSimple(parent, nullptr, nullptr, wizardBitmap()), mailPage(mailSettings),
       dirsPage(directories), testPassed(false) {
     auto* box = new wxBoxSizer(wxVERTICAL);
@@ -111,13 +102,12 @@ bool saverPage::action() {
     configuration.config.SetRoot(root);
     configuration.transform = passwordTransformer;
     wxString programDirectory = wxGetApp().getProgramDirectory();
-    if (!loadSchema(configuration.schema,
-                    fileInDirectory(programDirectory, "qv-service-config-schema.xml"))) {
+    if (!loadSchema(configuration.schema, fileInDirectory(programDirectory, schemaFileName))) {
         return false;
     }
     configuration.applyOnStore();
 
-    std::string path = toNarrow(getConfigurationDirectory()) + "/qv.xml";
+    std::string path = toNarrow(configurationFilePath());
     fileSaveResult saved = saveXmlFile(configuration.config, path);
     if (!saved.saved) {
         showError(

@@ -1,12 +1,11 @@
 #include "xmlconfig/displayText.h"
 
 #include "xmlconfig/elementText.h"
+#include "xmlconfig/wholeNumber.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <wx/xml/xml.h>
@@ -28,19 +27,6 @@ int widthOf(const std::string& format) {
         return -1;
     }
     return std::atoi(format.c_str() + 1);
-}
-
-// A text that is, as a whole, a decimal number of the 32-bit range.
-bool readWholeInt(const std::string& text, long& value) {
-    errno = 0;
-    char* end = nullptr;
-    long long read = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE || read < INT32_MIN ||
-        read > INT32_MAX) {
-        return false;
-    }
-    value = static_cast<long>(read);
-    return true;
 }
 
 std::string shownValue(wxXmlNode* property, const std::string& value) {
@@ -87,7 +73,7 @@ std::string xmlPropertySubstitution::lookup(const std::string& name) {
     std::string result =
         shownValue(property, xmlAttribute(element, propertyName.c_str()).asString());
     long number = 0;
-    if (width >= 0 && readWholeInt(result, number)) {
+    if (width >= 0 && readWholeInt32(toWide(result), number)) {
         char formatted[64];
         std::snprintf(formatted, sizeof formatted, "%0*ld", width > 60 ? 60 : width, number);
         result = formatted;

@@ -26,7 +26,7 @@ void xmlActionPass::applyToElement(wxXmlNode* definition, wxXmlNode* element) {
         for (wxXmlNode* c = e->GetChildren(); c != nullptr; c = c->GetNext(), ++position) {
             if (c->GetType() == wxXML_ELEMENT_NODE) {
                 std::string set = index->childSetAt(d, position);
-                children.emplace_back(index->findNode(set, toNarrow(c->GetName())), c);
+                children.emplace_back(index->definitionOf(set, c), c);
             }
         }
         pending.insert(pending.end(), children.rbegin(), children.rend());

@@ -15,7 +15,7 @@ void runPass(xmlConfiguration& configuration, const char* action) {
     index.root = configuration.schema.GetRoot();
     index.build();
     xmlActionPass pass{action, &index, configuration.transform};
-    pass.applyToElement(index.findNode(index.rootSet, toNarrow(root->GetName())), root);
+    pass.applyToElement(index.rootDefinition(root), root);
 }
 
 } // namespace

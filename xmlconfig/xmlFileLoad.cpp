@@ -87,11 +87,12 @@ fileLoadResult loadXmlFile(wxXmlDocument& document, const wxString& path) {
         return result;
     }
     loggedComplaint complaint;
-    if (loadXmlText(document, text) && document.GetRoot() != nullptr) {
+    bool tooDeep = false;
+    if (loadXmlText(document, text, &tooDeep) && document.GetRoot() != nullptr) {
         return result;
     }
     document = wxXmlDocument();
-    if (xmlNestingDepth(text) > deepestXmlNesting) {
+    if (tooDeep) {
         return failure(0, "its elements nest deeper than " + std::to_string(deepestXmlNesting) +
                               " levels");
     }

@@ -44,8 +44,7 @@ fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& pat
     if (!document.Save(out, 2)) {
         return {false, "the document cannot be written as XML text"};
     }
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string folder = folderOf(path);
     if (!createFolders(folder)) {
         return failure("the folder " + folder + " does not exist and cannot be created", errno);
     }

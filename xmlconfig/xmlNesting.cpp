@@ -142,9 +142,13 @@ std::size_t xmlNestingDepth(const std::string& text) {
     return deepest;
 }
 
-bool loadXmlText(wxXmlDocument& document, const std::string& text) {
+bool loadXmlText(wxXmlDocument& document, const std::string& text, bool* tooDeep) {
     document = wxXmlDocument();
-    if (xmlNestingDepth(text) > deepestXmlNesting) {
+    const bool deep = xmlNestingDepth(text) > deepestXmlNesting;
+    if (tooDeep != nullptr) {
+        *tooDeep = deep;
+    }
+    if (deep) {
         return false;
     }
     wxMemoryInputStream in(text.data(), text.size());

@@ -18,5 +18,5 @@ std::size_t xmlNestingDepth(const std::string& text);
 
 // Loads the text into the document; false, and the document without a root, when the text is not
 // well-formed XML or nests its elements deeper than deepestXmlNesting, which is refused before any
-// of it is built.
-bool loadXmlText(wxXmlDocument& document, const std::string& text);
+// of it is built (and then tooDeep, when given, is set).
+bool loadXmlText(wxXmlDocument& document, const std::string& text, bool* tooDeep = nullptr);

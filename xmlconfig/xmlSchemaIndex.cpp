@@ -69,6 +69,16 @@ wxXmlNode* xmlSchemaIndex::findNode(const std::string& set, const std::string& n
     return found == inSet->second.end() ? nullptr : found->second;
 }
 
+wxXmlNode* xmlSchemaIndex::definitionOf(const std::string& set, const wxXmlNode* node) const {
+    return node != nullptr && node->GetType() == wxXML_ELEMENT_NODE
+               ? findNode(set, toNarrow(node->GetName()))
+               : nullptr;
+}
+
+wxXmlNode* xmlSchemaIndex::rootDefinition(const wxXmlNode* root) const {
+    return definitionOf(rootSet, root);
+}
+
 std::string xmlSchemaIndex::childSet(wxXmlNode* child, wxXmlNode* parentDefinition,
                                      wxXmlNode* parentElement) const {
     if (parentElement == nullptr) {
@@ -130,7 +140,7 @@ bool xmlSchemaIndex::conforms(wxXmlNode* element, wxXmlNode* definition) const {
                 (position >= entries || c->GetType() != wxXML_ELEMENT_NODE)) {
                 return false;
             }
-            pending.emplace_back(c, findNode(childSetAt(d, position), toNarrow(c->GetName())));
+            pending.emplace_back(c, definitionOf(childSetAt(d, position), c));
         }
         if (children == "strict-sequence" && position != entries) {
             return false;

@@ -19,6 +19,15 @@ public:
     // The definition of an element name in a set; null when the set holds none.
     wxXmlNode* findNode(const std::string& set, const std::string& name) const;
 
+    // The definition of a configuration node in a set; null for no node, for a node that is no
+    // element (text and comment nodes have names too, "text" and "comment"), and for a name the
+    // set does not hold.
+    wxXmlNode* definitionOf(const std::string& set, const wxXmlNode* node) const;
+
+    // The definition of a configuration's root element in the root set; null without a root or
+    // when the schema does not describe it.
+    wxXmlNode* rootDefinition(const wxXmlNode* root) const;
+
     // The allowed set of child, a child node of parentElement whose definition is
     // parentDefinition; the root set when parentElement is null. The empty text when the parent
     // has no definition or child is not one of its children.

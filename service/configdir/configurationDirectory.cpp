@@ -9,3 +9,7 @@ wxString getConfigurationDirectory() {
     folder.AppendDir(productFolderName);
     return folder.GetPath();
 }
+
+wxString configurationFilePath() {
+    return wxFileName(getConfigurationDirectory(), "qv.xml").GetFullPath();
+}

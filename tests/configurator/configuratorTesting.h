@@ -48,7 +48,6 @@ public:
     }
 
     using editorFixture::button;
-    using editorFixture::click;
     using editorFixture::select;
 };
 

@@ -35,7 +35,7 @@ TEST_F(editorWithService, okMakesTheRunningServiceReloadAndWatchTheChosenDirecto
         editor.whenEditing([&] {
             ASSERT_TRUE(editor.select("Studio A"));
             editor.type("Directory", root / "recordings/new");
-            editor.click(editor.button("OK"));
+            guiTest::click(editor.button("OK"));
         });
         exitCode = editor.run();
     }

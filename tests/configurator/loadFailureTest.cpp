@@ -3,8 +3,6 @@
 
 #include "configuratorTesting.h"
 
-#include <sys/stat.h>
-
 namespace {
 
 struct loadCase {

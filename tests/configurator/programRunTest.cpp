@@ -28,7 +28,7 @@ TEST_F(configuratorFixture, okSavesAfterTheOnstorePassAndStartsTheReload) {
         ASSERT_TRUE(select("Quorvel service"));
         EXPECT_EQ(field("SMTP password"), "s3cret");
         type("SMTP server", "relay.example.org");
-        click(button("OK"));
+        guiTest::click(button("OK"));
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(configuration(), mailConfiguration(settings("relay.example.org")));
@@ -42,7 +42,7 @@ TEST_F(configuratorFixture, okWithoutAChangeStillRewritesAndReloads) {
     writeConfiguration("<qv-config sysid='studio' recipient='ops@example.org' "
                        "sender='qv@example.org' server='mail.example.org'><monitor "
                        "dir='/tmp'/></qv-config>");
-    whenEditing([&] { click(button("OK")); });
+    whenEditing([&] { guiTest::click(button("OK")); });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(configuration(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                "<qv-config sysid=\"studio\" recipient=\"ops@example.org\" "
@@ -60,7 +60,7 @@ TEST_F(configuratorFixture, leavingWithoutOkWritesNothingAndStartsNothing) {
                                  enciphered() + "'>\n<monitor dir='/tmp'/></qv-config>";
     writeConfiguration(original);
     const std::function<void()> leave[] = {
-        [&] { click(button("Cancel")); },
+        [&] { guiTest::click(button("Cancel")); },
         [&] { dialog->Close(); },
     };
     for (const std::function<void()>& leaving : leave) {

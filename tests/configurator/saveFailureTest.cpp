@@ -47,12 +47,12 @@ TEST_F(configuratorFixture, aFailedSaveSaysWhyAndKeepsTheOldFileAndTheEdits) {
             std::filesystem::remove_all(caseRoot / "etc");
             keptUp = fault.arrange(caseRoot.path());
             hadOldFile = std::filesystem::is_regular_file(path);
-            click(button("OK"));
+            guiTest::click(button("OK"));
         });
         whenEditing([&] {
             ASSERT_TRUE(select("Quorvel service"));
             EXPECT_EQ(field("SMTP server"), "relay.example.org");
-            click(button("Cancel"));
+            guiTest::click(button("Cancel"));
         });
         int exitCode = -1;
         wxTEST_DIALOG(exitCode = run(),
@@ -76,7 +76,7 @@ TEST_F(configuratorFixture, aUserWhoMayNotWriteIsToldBeforeEditing) {
     bool warned = false;
     whenEditing([&] {
         warned = true;
-        click(button("Cancel"));
+        guiTest::click(button("Cancel"));
     });
     int exitCode = -1;
     wxTEST_DIALOG(

@@ -8,8 +8,6 @@
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/writeDenied.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <wx/display.h>
 #include <wx/image.h>
 
@@ -17,10 +15,7 @@ namespace {
 
 class configuratorScreens : public configuratorFixture {
 protected:
-    configuratorScreens() {
-        const char* kept = std::getenv("QV_SCREENSHOT_DIR");
-        folder = kept && *kept ? kept : scratch.path();
-    }
+    configuratorScreens() : folder(guiTest::screenshotFolder(scratch.path())) {}
 
     // Lets the next message box really open, photographs it where it stands on the screen, and
     // confirms it. The box must lie whole on the screen. `shown` runs first, once it is open.
@@ -62,7 +57,7 @@ TEST_F(configuratorScreens, theWarningBeforeEditing) {
     auto denied = std::make_shared<writeDenied>(root / "etc/Quorvel");
     // The picture is kept as this test's own user.
     shootNextBox("configurator-may-not-write", "Warning", [&] { denied.reset(); });
-    whenEditing([&] { click(button("Cancel")); });
+    whenEditing([&] { guiTest::click(button("Cancel")); });
     EXPECT_EQ(run(), 0);
 }
 
@@ -72,10 +67,10 @@ TEST_F(configuratorScreens, theSaveFailure) {
     whenEditing([&] {
         ::chmod(root.path().c_str(), 0755);
         denied = std::make_shared<writeDenied>(root / "etc/Quorvel");
-        click(button("OK"));
+        guiTest::click(button("OK"));
     });
     shootNextBox("configurator-save-failure", "Error", [&] { denied.reset(); });
-    whenEditing([&] { click(button("Cancel")); });
+    whenEditing([&] { guiTest::click(button("Cancel")); });
     EXPECT_EQ(run(), 0);
 }
 
@@ -87,8 +82,8 @@ TEST_F(configuratorScreens, theTestPassed) {
         type("SMTP server", smtpTestServer::host());
         type("SMTP port", std::to_string(server.port()));
         shootNextBox("configurator-test-passed", "Test passed");
-        click(button("Send a test e-mail"));
-        click(button("Cancel"));
+        guiTest::click(button("Send a test e-mail"));
+        guiTest::click(button("Cancel"));
     });
     EXPECT_EQ(run(), 0);
 }

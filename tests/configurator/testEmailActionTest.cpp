@@ -214,9 +214,9 @@ TEST_F(configuratorFixture, theButtonSendsWithTheSettingsAsTheyStandInTheEditor)
         type("SMTP server", smtpTestServer::host());
         type("SMTP port", std::to_string(server.port()));
         type("Destination e-mail", "a@example.org;b@example.org");
-        wxTEST_DIALOG(click(button("Send a test e-mail")), passed("a@example.org"),
+        wxTEST_DIALOG(guiTest::click(button("Send a test e-mail")), passed("a@example.org"),
                       passed("b@example.org"));
-        click(button("Cancel"));
+        guiTest::click(button("Cancel"));
     });
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(server.messages().size(), 2u);

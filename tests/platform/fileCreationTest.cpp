@@ -54,3 +54,14 @@ TEST(fileCreation, aFileIsReplacedWholeAndAPlantedLinkIsNeverFollowed) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"planted", "victim"})) << "no file left aside";
 }
+
+TEST(fileCreation, folderOfAPath) {
+    const std::pair<const char*, const char*> cases[] = {{"/qv.xml", "/"},
+                                                         {"qv.xml", "."},
+                                                         {"/etc/quorvel/qv.xml", "/etc/quorvel"},
+                                                         {"conf/qv.xml", "conf"},
+                                                         {"./qv.xml", "."}};
+    for (const auto& [path, folder] : cases) {
+        EXPECT_EQ(folderOf(path), folder) << path;
+    }
+}

@@ -17,4 +17,5 @@ TEST(configurationDirectory, liesUnderTheRootPrefixWithoutTrailingSeparatorAndIs
     struct stat info;
     EXPECT_NE(stat(folder.ToStdString().c_str(), &info), 0) << "the folder is not created";
     EXPECT_EQ(getConfigurationDirectory(), "/etc/Quorvel");
+    EXPECT_EQ(configurationFilePath(), "/etc/Quorvel/qv.xml");
 }

@@ -1,6 +1,8 @@
 // The directories page: rows built from the recorder's real logger.ini and real directories, the
 // minutes check, the monitor elements, and a root chosen through the real directory dialog.
 
+#include "tests/fixtures/recordingLog.h"
+#include "tests/fixtures/writeDenied.h"
 #include "wizardTesting.h"
 
 #include <functional>
@@ -60,12 +62,6 @@ protected:
 
     static wxButton* chooseButton(directoriesPage& page) {
         return dynamic_cast<wxButton*>(page.FindWindow(1));
-    }
-
-    static void click(wxButton* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
     }
 
     scratchRoot root;
@@ -268,7 +264,8 @@ TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {
     w.dirs().channels.back().minutes->SetValue("15");
     w.dirs().channels.front().check->SetValue(false);
 
-    wxTEST_DIALOG(click(chooseButton(w.dirs())), wxExpectModal<wxDirDialog>("", wxID_CANCEL));
+    wxTEST_DIALOG(guiTest::click(chooseButton(w.dirs())),
+                  wxExpectModal<wxDirDialog>("", wxID_CANCEL));
     EXPECT_EQ(w.dirs().rootPath->GetValue().utf8_string(), first);
     EXPECT_EQ(w.dirs().channels.back().minutes->GetValue(), "15");
     EXPECT_FALSE(w.dirs().channels.front().check->GetValue());
@@ -280,10 +277,31 @@ TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {
         EXPECT_EQ(wxGetTopLevelParent(dialog.GetParent()), w.wizard());
         guiTest::chooseDirectory(dialog, second);
     });
-    click(chooseButton(w.dirs()));
+    guiTest::click(chooseButton(w.dirs()));
     EXPECT_EQ(w.dirs().rootPath->GetValue().utf8_string(), second);
     EXPECT_EQ(rowsOf(w.dirs()), (std::vector<row>{{second + " (all channels)", "second", second},
                                                   {"a", "a", second + "/a"},
                                                   {"b", "b", second + "/b"}}));
     EXPECT_EQ(w.current(), &w.dirs());
+}
+
+// A root that is missing or cannot be read gives its one row, and the toolkit does not complain
+// to the user about it.
+TEST_F(directoriesPageTest, aMissingOrUnreadableRootGivesItsRowWithoutAToolkitMessage) {
+    std::string locked = recordings("locked", {"ch1", "ch2"});
+    std::string gone = root / "recordings/gone";
+    wizardDriver w;
+    ::chmod(root.path().c_str(), 0755);
+    for (const std::string& r : {gone, locked}) {
+        SCOPED_TRACE(r);
+        recordingLog log;
+        {
+            writeDenied unreadable(locked, 0);
+            w.dirs().rootPath->SetValue(r);
+            w.dirs().refreshChannels();
+        }
+        EXPECT_EQ(log.messages, std::vector<std::string>());
+        std::string name = r.substr(r.rfind('/') + 1);
+        EXPECT_EQ(rowsOf(w.dirs()), (std::vector<row>{{r + " (single channel)", name, r}}));
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/guiServiceFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
+#include "tests/fixtures/testMailers.h"
 #include "wizardTesting.h"
 
 #include <csignal>
@@ -29,7 +30,7 @@ TEST_F(wizardWithService, theCommitMakesTheRunningServiceReloadAndWatchTheNewDir
 
     smtpTestServer mailServer;
     wizardDriver w;
-    w.goToSaver(std::string(smtpTestServer::host()) + ":" + std::to_string(mailServer.port()));
+    w.goToSaver(hostAndPort(mailServer));
     wxTEST_DIALOG(w.testEmail(),
                   expectBox("Test passed", "The mail sending system indicates the message has "
                                            "been sent. Please check your inbox and press Next if "

@@ -13,14 +13,11 @@
 #include "wizardTesting.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/xml/xml.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,10 +34,6 @@ expectBox question(int answer) {
 class saverPageTest : public testing::Test {
 protected:
     void open() { w = std::make_unique<wizardDriver>(); }
-
-    std::string serverOf(const smtpTestServer& server) {
-        return std::string(smtpTestServer::host()) + ":" + std::to_string(server.port());
-    }
 
     bool noticeShown() {
         wxStaticText* notice = w->saver().failureNotice;
@@ -61,7 +54,7 @@ protected:
 TEST_F(saverPageTest, aPassedTestSendsTheTestEmailAndSaysSo) {
     smtpTestServer server;
     open();
-    w->goToSaver(serverOf(server));
+    w->goToSaver(hostAndPort(server));
     EXPECT_FALSE(w->saver().testPassed);
     EXPECT_FALSE(noticeShown());
     wxTEST_DIALOG(w->testEmail(), expectBox("Test passed", passedText));
@@ -83,7 +76,7 @@ TEST_F(saverPageTest, theFailureNoticeFollowsTheLastTest) {
     auto server = std::make_unique<smtpTestServer>(options);
     std::string url = urlOf(*server);
     open();
-    w->goToSaver(serverOf(*server));
+    w->goToSaver(hostAndPort(*server));
 
     wxTEST_DIALOG(w->testEmail(),
                   expectBox("Mail error", transferFailure(url, CURLE_WEIRD_SERVER_REPLY)));
@@ -125,7 +118,7 @@ TEST_F(saverPageTest, anUntestedCommitAsksFirst) {
 TEST_F(saverPageTest, aPassedTestStillCountsAfterTheSettingsChanged) {
     smtpTestServer server;
     open();
-    w->goToSaver(serverOf(server));
+    w->goToSaver(hostAndPort(server));
     wxTEST_DIALOG(w->testEmail(), expectBox("Test passed", passedText));
     w->back();
     w->back();

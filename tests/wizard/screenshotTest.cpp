@@ -4,6 +4,7 @@
 // into a scratch folder.
 
 #include "tests/fixtures/smtpTestServer.h"
+#include "tests/fixtures/testMailers.h"
 #include "wizardTesting.h"
 
 #include <wx/image.h>
@@ -59,10 +60,7 @@ void findLayoutProblems(wxWindow* parent, std::vector<std::string>& problems) {
 
 class wizardScreens : public testing::Test {
 protected:
-    wizardScreens() {
-        const char* kept = std::getenv("QV_SCREENSHOT_DIR");
-        folder = kept && *kept ? kept : scratch.path();
-    }
+    wizardScreens() : folder(guiTest::screenshotFolder(scratch.path())) {}
 
     // Checks the page on show and the picture beside it, then photographs the wizard.
     void shoot(wizardDriver& w, const std::string& name) {
@@ -127,15 +125,13 @@ TEST_F(wizardScreens, everyPageShowsWholeBesideThePicture) {
     ASSERT_EQ(w.current(), &w.mail());
 
     w.mail().usernameText->SetValue("");
-    w.mail().serverText->SetValue(std::string(smtpTestServer::host()) + ":" +
-                                  std::to_string(server.port()));
+    w.mail().serverText->SetValue(hostAndPort(server));
     w.next();
     shoot(w, "4-directories");
     w.next();
     shoot(w, "5-saver");
     shootNextBox(w, "6-saver-mail-error",
-                 "SMTP (smtp://127.0.0.1:" + std::to_string(server.port()) +
-                     ") failed: Weird server reply\n");
+                 "SMTP (" + urlOf(server) + ") failed: Weird server reply\n");
     w.testEmail();
     ASSERT_TRUE(w.saver().failureNotice->IsShown());
     shoot(w, "7-saver-failure-notice");

@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/childProcess.h"
 #include "tests/fixtures/commandOutput.h"
+#include "tests/fixtures/screenWindows.h"
 #include "wizard/qvConfigWizardApp.h"
 #include "wizard/startup/guiEntry.h"
 #include "wizard/startup/programIcon.h"
@@ -90,11 +91,7 @@ TEST(wizardProgram, ignoresItsArguments) {
     scratchRoot root;
     childProcess program({QV_WIZARD_PROGRAM, "--help", "-v", "--no-such-option", "file.xml"},
                          root.path());
-    bool shown = waitFor([] {
-        return outputOf("xwininfo -root -tree")
-                   .find("\"OVN Quorvel configuration\": (\"qv_configuration_wizard\"") !=
-               std::string::npos;
-    });
+    bool shown = waitFor([] { return windowShown("OVN Quorvel configuration"); });
     EXPECT_TRUE(shown) << program.errors();
     EXPECT_EQ(program.output(), "");
     EXPECT_EQ(program.errors().find("sage"), std::string::npos) << program.errors();

@@ -58,7 +58,7 @@ public:
 
     // The wizard's own buttons: wxID_FORWARD (Next, or Finish), wxID_BACKWARD, wxID_CANCEL.
     wxButton* button(int id) const { return dynamic_cast<wxButton*>(window->FindWindow(id)); }
-    void press(int id) { click(button(id)); }
+    void press(int id) { clickAndSettle(button(id)); }
     void next() { press(wxID_FORWARD); }
     void back() { press(wxID_BACKWARD); }
     void cancel() { press(wxID_CANCEL); }
@@ -67,7 +67,7 @@ public:
         window->Close();
         guiTest::pumpEvents();
     }
-    void testEmail() { click(dynamic_cast<wxButton*>(saver().FindWindow(1))); }
+    void testEmail() { clickAndSettle(dynamic_cast<wxButton*>(saver().FindWindow(1))); }
 
     // Mail settings that pass the page's checks.
     void fillMail(const std::string& server, const std::string& recipient = "ops@example.org") {
@@ -96,11 +96,9 @@ private:
         return *dynamic_cast<T*>(found);
     }
 
-    static void click(wxButton* button) {
-        ASSERT_NE(button, nullptr);
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
+    // A click and what it leaves pending.
+    static void clickAndSettle(wxButton* button) {
+        guiTest::click(button);
         guiTest::pumpEvents();
     }
 

@@ -1,5 +1,6 @@
 #include "xmlconfig/xmlFileLoad.h"
 
+#include "tests/fixtures/recordingLog.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "xmlText.h"
 
@@ -10,27 +11,6 @@
 #include <unistd.h>
 #include <vector>
 #include <wx/log.h>
-
-namespace {
-
-// Every message the toolkit logs to it, for the life of the object.
-class recordingLog : public wxLog {
-public:
-    recordingLog() : previous(wxLog::SetActiveTarget(this)) {}
-    ~recordingLog() override { wxLog::SetActiveTarget(previous); }
-
-    std::vector<std::string> messages;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override {
-        messages.push_back(message.utf8_string());
-    }
-
-private:
-    wxLog* previous;
-};
-
-} // namespace
 
 // Each way a file fails to load is named, as a phrase that completes "cannot be loaded: ...",
 // and the parser's own words about a broken text are part of it instead of a log message.

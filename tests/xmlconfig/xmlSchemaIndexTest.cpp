@@ -217,3 +217,27 @@ TEST(xmlSchemaIndex, conformsChecksNamesRequiredAttributesAndChildren) {
     }
     EXPECT_FALSE(s.index.conforms(nullptr, s.index.findNode("r", "leaf")));
 }
+
+TEST(xmlSchemaIndex, rootDefinitionIsTheRootSetsDefinitionOfTheRootsName) {
+    indexedSchema s(R"(<schema root-set="top"><node name="r" label="root"><in set="top"/></node>
+        <node name="other" label="other"><in set="s1"/></node></schema>)");
+    ASSERT_TRUE(s.loaded);
+    wxXmlNode root(wxXML_ELEMENT_NODE, "r");
+    wxXmlNode elsewhere(wxXML_ELEMENT_NODE, "other");
+    EXPECT_EQ(indexedSchema::label(s.index.rootDefinition(&root)), "root");
+    EXPECT_EQ(s.index.rootDefinition(&elsewhere), nullptr);
+    EXPECT_EQ(s.index.rootDefinition(nullptr), nullptr);
+}
+
+TEST(xmlSchemaIndex, onlyElementsHaveDefinitionsWhateverTheSchemaNames) {
+    indexedSchema s(R"(<schema root-set="top"><node name="text" label="t"><in set="s"/></node>
+        <node name="comment" label="c"><in set="s"/></node></schema>)");
+    ASSERT_TRUE(s.loaded);
+    wxXmlNode element(wxXML_ELEMENT_NODE, "text");
+    wxXmlNode text(wxXML_TEXT_NODE, "text", "words");
+    wxXmlNode comment(wxXML_COMMENT_NODE, "comment", "note");
+    EXPECT_EQ(indexedSchema::label(s.index.definitionOf("s", &element)), "t");
+    EXPECT_EQ(s.index.definitionOf("s", &text), nullptr);
+    EXPECT_EQ(s.index.definitionOf("s", &comment), nullptr);
+    EXPECT_EQ(s.index.definitionOf("s", nullptr), nullptr);
+}

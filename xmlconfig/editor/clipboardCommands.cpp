@@ -1,5 +1,6 @@
 #include "xmlconfig/editor/clipboardText.h"
 #include "xmlconfig/editor/treeItemData.h"
+#include "xmlconfig/editor/treeWalks.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
 
@@ -7,12 +8,7 @@
 #include <wx/msgdlg.h>
 
 bool xmlConfiguratorDialog::containsSelection(wxTreeItemId item) {
-    for (wxTreeItemId i = tree->GetSelection(); i.IsOk(); i = tree->GetItemParent(i)) {
-        if (i == item) {
-            return true;
-        }
-    }
-    return false;
+    return isWithin(tree, tree->GetSelection(), item);
 }
 
 bool xmlConfiguratorDialog::checkPanelForClipboard(wxTreeItemId item) {
@@ -44,7 +40,7 @@ bool xmlConfiguratorDialog::readClipboard() {
 
 bool xmlConfiguratorDialog::canPaste(const std::string& set) {
     wxXmlNode* root = clipboard.GetRoot();
-    wxXmlNode* definition = root ? index.findNode(set, toNarrow(root->GetName())) : nullptr;
+    wxXmlNode* definition = index.definitionOf(set, root);
     return definition != nullptr && conforms(root, definition);
 }
 

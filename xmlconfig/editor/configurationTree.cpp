@@ -1,5 +1,6 @@
 #include "xmlconfig/displayText.h"
 #include "xmlconfig/editor/treeItemData.h"
+#include "xmlconfig/editor/treeWalks.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
@@ -11,7 +12,8 @@ namespace {
 const char* const defaultPlaceholderTooltip =
     "Click here, select an option and push `Insert' to add a new node.";
 
-// A display text of a definition, unescaped and then substituted; empty when absent.
+// A display text of a definition, unescaped (the caller substitutes it); false, and the text left
+// as it was, when there is no definition or it lacks the attribute.
 bool displayAttribute(wxXmlNode* definition, const char* name, std::string& text) {
     wxString value;
     if (definition == nullptr || !definition->GetAttribute(name, &value)) {
@@ -32,7 +34,7 @@ void xmlConfiguratorDialog::buildTree() {
     if (root == nullptr) {
         return;
     }
-    wxXmlNode* definition = index.findNode(index.rootSet, toNarrow(root->GetName()));
+    wxXmlNode* definition = index.rootDefinition(root);
     // Frozen, the tree lays its items out once instead of after every expansion.
     tree->Freeze();
     wxTreeItemId rootItem = tree->AddRoot(toWide(itemLabel(root, definition)));
@@ -52,7 +54,7 @@ void xmlConfiguratorDialog::populateItem(wxTreeItemId item, wxXmlNode* element,
     if (children == "sequence") {
         std::string set = xmlAttribute(definition, "child-set").asString();
         for (wxXmlNode* c = element->GetChildren(); c != nullptr; c = c->GetNext()) {
-            wxXmlNode* d = index.findNode(set, toNarrow(c->GetName()));
+            wxXmlNode* d = index.definitionOf(set, c);
             wxTreeItemId child = tree->AppendItem(item, toWide(itemLabel(c, d)));
             populateItem(child, c, d);
         }
@@ -66,8 +68,7 @@ void xmlConfiguratorDialog::populateItem(wxTreeItemId item, wxXmlNode* element,
             if (entry == nullptr) {
                 break;
             }
-            wxXmlNode* d =
-                index.findNode(xmlAttribute(entry, "from-set").asString(), toNarrow(c->GetName()));
+            wxXmlNode* d = index.definitionOf(xmlAttribute(entry, "from-set").asString(), c);
             wxTreeItemId child = tree->AppendItem(item, toWide(itemLabel(c, d)));
             populateItem(child, c, d);
             entry = entry->GetNext();
@@ -165,14 +166,8 @@ std::string xmlConfiguratorDialog::allowedSet(wxTreeItemId item) {
     if (!parent.IsOk()) {
         return index.rootSet;
     }
-    std::size_t position = 0;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk() && c != item;
-         c = tree->GetNextChild(parent, cookie)) {
-        ++position;
-    }
     xmlTreeItemData* data = dataOf(parent);
-    return index.childSetAt(data ? data->definition : nullptr, position);
+    return index.childSetAt(data ? data->definition : nullptr, positionAmongSiblings(tree, item));
 }
 
 bool xmlConfiguratorDialog::conforms(wxXmlNode* element, wxXmlNode* definition) {

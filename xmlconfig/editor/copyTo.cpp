@@ -1,24 +1,12 @@
 #include "xmlconfig/editor/dataDistributionDialog.h"
 #include "xmlconfig/editor/treeItemData.h"
+#include "xmlconfig/editor/treeWalks.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
 
 #include <memory>
 #include <wx/checkbox.h>
-
-namespace {
-
-bool isInside(wxTreeCtrl* tree, wxTreeItemId item, wxTreeItemId ancestor) {
-    for (wxTreeItemId i = tree->GetItemParent(item); i.IsOk(); i = tree->GetItemParent(i)) {
-        if (i == ancestor) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 void xmlConfiguratorDialog::onCopyTo(wxCommandEvent&) {
     xmlTreeItemData* data = dataOf(menuItem);
@@ -86,7 +74,7 @@ void xmlConfiguratorDialog::copyTo(wxTreeItemId item, wxXmlNode* element, wxXmlN
     std::unique_ptr<wxXmlNode> copy(new wxXmlNode(*element));
     std::vector<wxTreeItemId> outermost;
     for (wxTreeItemId destination : destinations) {
-        if (outermost.empty() || !isInside(tree, destination, outermost.back())) {
+        if (outermost.empty() || !isWithin(tree, destination, outermost.back())) {
             outermost.push_back(destination);
         }
     }

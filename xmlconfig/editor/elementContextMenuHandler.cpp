@@ -7,9 +7,10 @@
 
 wxBEGIN_EVENT_TABLE(elementContextMenuHandler, wxEvtHandler)
     EVT_CONTEXT_MENU(elementContextMenuHandler::onContextMenu)
-        EVT_MENU(propertyCopyToCommandId, elementContextMenuHandler::onCopyTo) wxEND_EVENT_TABLE()
+    EVT_MENU(propertyCopyToCommandId, elementContextMenuHandler::onCopyTo)
+wxEND_EVENT_TABLE()
 
-            void elementContextMenuHandler::onContextMenu(wxContextMenuEvent& event) {
+void elementContextMenuHandler::onContextMenu(wxContextMenuEvent& event) {
     wxPoint position = event.GetPosition();
     if (position == wxDefaultPosition) {
         position = wxPoint(window->GetSize().x / 2, window->GetSize().y / 2);

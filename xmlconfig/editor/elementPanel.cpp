@@ -58,8 +58,11 @@ std::string xmlConfiguratorDialog::propertyLabel(wxXmlNode* element, wxXmlNode* 
     return label;
 }
 
-void xmlConfiguratorDialog::buildElementPanel(wxWindow* parent, wxSizer* sizer, wxTreeItemId* item,
-                                              wxXmlNode* element, wxXmlNode* definition) {
+mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* parent, wxSizer* sizer,
+                                                                 wxTreeItemId* item,
+                                                                 wxXmlNode* element,
+                                                                 wxXmlNode* definition) {
+    mouseReportingTreeCtrl* choices = nullptr;
     std::string caption = elementCaption(element, definition);
     if (!caption.empty()) {
         sizer->Add(new wxStaticText(parent, wxID_ANY, toWide(caption)), 0, wxEXPAND | wxALL,
@@ -162,9 +165,8 @@ void xmlConfiguratorDialog::buildElementPanel(wxWindow* parent, wxSizer* sizer, 
         } else {
             replaceBox->Add(new wxStaticText(parent, wxID_ANY, "You can replace this item with:"),
                             0, wxALL, border);
-            choiceTree =
-                buildChoiceTree(parent, item != nullptr ? allowedSet(*item) : std::string());
-            replaceBox->Add(choiceTree, 1, wxEXPAND | wxALL, border);
+            choices = buildChoiceTree(parent, item != nullptr ? allowedSet(*item) : std::string());
+            replaceBox->Add(choices, 1, wxEXPAND | wxALL, border);
             replaceBox->Add(new wxButton(parent, replaceButtonId, "Replace this item"), 0, wxALL,
                             border);
             // Not stretched: the toolkit would reserve as much height for the chooser as for all
@@ -184,4 +186,5 @@ void xmlConfiguratorDialog::buildElementPanel(wxWindow* parent, wxSizer* sizer, 
         }
     }
     sizer->Add(deleteBox, 0, wxALL, border);
+    return choices;
 }

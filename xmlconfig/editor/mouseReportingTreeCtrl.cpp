@@ -1,9 +1,10 @@
 #include "xmlconfig/editor/mouseReportingTreeCtrl.h"
 
 wxBEGIN_EVENT_TABLE(mouseReportingTreeCtrl, wxTreeCtrl)
-    EVT_MOTION(mouseReportingTreeCtrl::onMouseMotion) wxEND_EVENT_TABLE()
+    EVT_MOTION(mouseReportingTreeCtrl::onMouseMotion)
+wxEND_EVENT_TABLE()
 
-        void mouseReportingTreeCtrl::onMouseMotion(wxMouseEvent& event) {
+void mouseReportingTreeCtrl::onMouseMotion(wxMouseEvent& event) {
     if (observer == nullptr) {
         return;
     }

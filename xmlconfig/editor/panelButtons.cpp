@@ -8,22 +8,23 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-wxBEGIN_EVENT_TABLE(actionButton, wxButton) EVT_BUTTON(wxID_ANY, actionButton::onClick)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(actionButton, wxButton)
+    EVT_BUTTON(wxID_ANY, actionButton::onClick)
+wxEND_EVENT_TABLE()
 
-        actionButton::actionButton(wxWindow* parent, const std::string& label,
-                                   actionHandlerClosure* a, const actionData& d)
+actionButton::actionButton(wxWindow* parent, const std::string& label, actionHandlerClosure* a,
+                           const actionData& d)
     : wxButton(parent, wxID_ANY, toWide(label)), action(a), data(d) {}
 
 void actionButton::onClick(wxCommandEvent&) {
     (*action)(data);
 }
 
-wxBEGIN_EVENT_TABLE(changeButton, wxButton) EVT_BUTTON(wxID_ANY, changeButton::onClick)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(changeButton, wxButton)
+    EVT_BUTTON(wxID_ANY, changeButton::onClick)
+wxEND_EVENT_TABLE()
 
-        changeButton::changeButton(wxWindow* parent, wxTextCtrl* t, wxXmlNode* p,
-                                   const std::string& label)
+changeButton::changeButton(wxWindow* parent, wxTextCtrl* t, wxXmlNode* p, const std::string& label)
     : wxButton(parent, wxID_ANY, toWide(label), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
       target(t), property(p) {}
 

@@ -1,5 +1,6 @@
 #include "xmlconfig/creationValues.h"
 #include "xmlconfig/editor/treeItemData.h"
+#include "xmlconfig/editor/treeWalks.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
@@ -15,17 +16,6 @@ namespace {
 
 const int border = 3;
 const char* const messageCaption = "Configuration editor";
-
-std::size_t positionAmongSiblings(wxTreeCtrl* tree, wxTreeItemId item) {
-    std::size_t position = 0;
-    wxTreeItemIdValue cookie;
-    wxTreeItemId parent = tree->GetItemParent(item);
-    for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk() && c != item;
-         c = tree->GetNextChild(parent, cookie)) {
-        ++position;
-    }
-    return position;
-}
 
 // The chosen entry of a choice tree; null for no selection or a group item.
 choiceTreeItemData* chosenIn(wxTreeCtrl* choices) {
@@ -46,17 +36,19 @@ void xmlConfiguratorDialog::appendInsertPlaceholder(wxTreeItemId parentItem,
         new xmlTreeItemData(xmlTreeItemData::insertPlaceholder, parentElement, parentDefinition));
 }
 
-void xmlConfiguratorDialog::buildInsertPanel(wxWindow* parent, wxSizer* sizer, wxXmlNode*,
-                                             wxXmlNode* parentDefinition) {
+mouseReportingTreeCtrl* xmlConfiguratorDialog::buildInsertPanel(wxWindow* parent, wxSizer* sizer,
+                                                                wxXmlNode*,
+                                                                wxXmlNode* parentDefinition) {
+    mouseReportingTreeCtrl* choices = nullptr;
     sizer->Add(new wxStaticText(parent, wxID_ANY, "Insert new item"), 0, wxEXPAND | wxALL, border);
     sizer->AddSpacer(6);
     sizer->Add(new wxStaticText(parent, wxID_ANY, "Insert new item"), 0, wxEXPAND | wxALL, border);
     if (xmlAttribute(parentDefinition, "children", "none").asString() == "sequence") {
-        choiceTree =
-            buildChoiceTree(parent, xmlAttribute(parentDefinition, "child-set").asString());
-        sizer->Add(choiceTree, 1, wxEXPAND | wxALL, border);
+        choices = buildChoiceTree(parent, xmlAttribute(parentDefinition, "child-set").asString());
+        sizer->Add(choices, 1, wxEXPAND | wxALL, border);
     }
     sizer->Add(new wxButton(parent, insertButtonId, "Insert"), 0, wxALL, border);
+    return choices;
 }
 
 mouseReportingTreeCtrl* xmlConfiguratorDialog::buildChoiceTree(wxWindow* parent,
@@ -105,7 +97,7 @@ void xmlConfiguratorDialog::applyChoice(wxTreeItemId item, choiceTreeItemData* c
         element = new wxXmlNode(wxXML_ELEMENT_NODE, definition->GetAttribute("name", wxString()));
     } else {
         element = new wxXmlNode(*choice->node);
-        definition = index.findNode(allowedSet(item), toNarrow(element->GetName()));
+        definition = index.definitionOf(allowedSet(item), element);
     }
     tree->SetItemText(item, toWide(itemLabel(element, definition)));
 
@@ -170,7 +162,7 @@ void xmlConfiguratorDialog::initializeNewElement(wxTreeItemId item, wxXmlNode* e
         wxXmlNode* childDefinition;
         if (content != nullptr) {
             child = new wxXmlNode(*content);
-            childDefinition = index.findNode(set, toNarrow(child->GetName()));
+            childDefinition = index.definitionOf(set, child);
         } else {
             auto definitions = index.nodeListBySet.find(set);
             if (definitions == index.nodeListBySet.end() || definitions->second.empty()) {

@@ -1,10 +1,10 @@
 #include "xmlconfig/editor/propertyControls.h"
+#include "xmlconfig/wholeNumber.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
 #include "xmlconfig/xmlNumericRange.h"
 
 #include <cerrno>
-#include <climits>
 #include <cwchar>
 #include <filesystem>
 #include <wx/log.h>
@@ -13,20 +13,6 @@
 #include <wx/xml/xml.h>
 
 namespace {
-
-// The whole text as a number: leading white space and a sign allowed, nothing after it.
-bool readWholeInteger(const wxString& text, double& number) {
-    std::wstring wide = text.ToStdWstring();
-    errno = 0;
-    wchar_t* end = nullptr;
-    long long value = std::wcstoll(wide.c_str(), &end, 10);
-    if (end == wide.c_str() || *end != L'\0' || errno == ERANGE || value < INT32_MIN ||
-        value > INT32_MAX) {
-        return false;
-    }
-    number = static_cast<double>(value);
-    return true;
-}
 
 bool readWholeReal(const wxString& text, double& number) {
     std::wstring wide = text.ToStdWstring();
@@ -83,7 +69,9 @@ bool xmlTextCtrl::validate() {
             failure = "The " + subject + " of this item has to be a string matching \"" +
                       expression + "\".";
         } else if (type == "integer") {
-            bool isNumber = readWholeInteger(value, number);
+            long whole = 0;
+            bool isNumber = readWholeInt32(value, whole);
+            number = static_cast<double>(whole);
             passes = checkNumber(isNumber, number, toWide(constraint), rangeText);
             failure = "The " + subject + " of this item has to be an integer" + rangeText + ".";
         } else if (type == "real") {

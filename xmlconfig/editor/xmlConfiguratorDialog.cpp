@@ -12,36 +12,35 @@
 
 wxBEGIN_EVENT_TABLE(xmlConfiguratorDialog, wxDialog)
     EVT_TREE_SEL_CHANGING(configurationTreeId, xmlConfiguratorDialog::onSelectionChanging)
-        EVT_TREE_SEL_CHANGED(configurationTreeId, xmlConfiguratorDialog::onSelectionChanged)
-            EVT_TREE_ITEM_MENU(configurationTreeId, xmlConfiguratorDialog::onItemMenu)
-                EVT_BUTTON(insertButtonId, xmlConfiguratorDialog::onInsert)
-                    EVT_BUTTON(deleteButtonId, xmlConfiguratorDialog::onDeleteButton)
-                        EVT_BUTTON(replaceButtonId, xmlConfiguratorDialog::onReplace)
-                            EVT_MENU(cutCommandId, xmlConfiguratorDialog::onCut)
-                                EVT_MENU(copyCommandId, xmlConfiguratorDialog::onCopy)
-                                    EVT_MENU(copyToCommandId, xmlConfiguratorDialog::onCopyTo)
-                                        EVT_MENU(pasteCommandId, xmlConfiguratorDialog::onPaste)
-                                            EVT_MENU(deleteCommandId,
-                                                     xmlConfiguratorDialog::onDeleteItem)
-                                                wxEND_EVENT_TABLE()
+    EVT_TREE_SEL_CHANGED(configurationTreeId, xmlConfiguratorDialog::onSelectionChanged)
+    EVT_TREE_ITEM_MENU(configurationTreeId, xmlConfiguratorDialog::onItemMenu)
+    EVT_BUTTON(insertButtonId, xmlConfiguratorDialog::onInsert)
+    EVT_BUTTON(deleteButtonId, xmlConfiguratorDialog::onDeleteButton)
+    EVT_BUTTON(replaceButtonId, xmlConfiguratorDialog::onReplace)
+    EVT_MENU(cutCommandId, xmlConfiguratorDialog::onCut)
+    EVT_MENU(copyCommandId, xmlConfiguratorDialog::onCopy)
+    EVT_MENU(copyToCommandId, xmlConfiguratorDialog::onCopyTo)
+    EVT_MENU(pasteCommandId, xmlConfiguratorDialog::onPaste)
+    EVT_MENU(deleteCommandId, xmlConfiguratorDialog::onDeleteItem)
+wxEND_EVENT_TABLE()
 
-                                                    namespace {
+namespace {
 
-    const char* const refusalCaption = "Configuration editor";
+const char* const refusalCaption = "Configuration editor";
 
-    // Why a configuration cannot be edited; the empty text when it can.
-    wxString refusalReason(const xmlSchemaIndex& index, wxXmlDocument* config) {
-        wxXmlNode* root = config ? config->GetRoot() : nullptr;
-        if (root == nullptr) {
-            return "The configuration cannot be edited: it has no root element.";
-        }
-        if (index.findNode(index.rootSet, toNarrow(root->GetName())) == nullptr) {
-            return "The configuration cannot be edited: the schema does not describe its root "
-                   "element \"" +
-                   root->GetName() + "\".";
-        }
-        return wxString();
+// Why a configuration cannot be edited; the empty text when it can.
+wxString refusalReason(const xmlSchemaIndex& index, wxXmlDocument* config) {
+    wxXmlNode* root = config ? config->GetRoot() : nullptr;
+    if (root == nullptr) {
+        return "The configuration cannot be edited: it has no root element.";
     }
+    if (index.rootDefinition(root) == nullptr) {
+        return "The configuration cannot be edited: the schema does not describe its root "
+               "element \"" +
+               root->GetName() + "\".";
+    }
+    return wxString();
+}
 
 } // namespace
 
@@ -85,8 +84,7 @@ xmlConfiguratorDialog::xmlConfiguratorDialog(wxXmlNode* root, wxXmlDocument* c,
     tree->Unselect();
 
     wxXmlNode* configRoot = config->GetRoot();
-    wxXmlNode* rootDefinition =
-        configRoot ? index.findNode(index.rootSet, toNarrow(configRoot->GetName())) : nullptr;
+    wxXmlNode* rootDefinition = index.rootDefinition(configRoot);
     wxString caption;
     if (rootDefinition != nullptr && rootDefinition->GetAttribute("window-caption", &caption)) {
         std::string title = toNarrow(caption);
@@ -128,7 +126,7 @@ wxSize xmlConfiguratorDialog::measureElementPanel(wxXmlNode* definition) {
     auto* scratch = new wxBoxSizer(wxVERTICAL);
     buildElementPanel(this, scratch, nullptr, nullptr, definition);
     wxSize size = scratch->GetMinSize();
-    clearPanel(scratch);
+    scratch->Clear(true);
     delete scratch;
     return size;
 }
@@ -137,7 +135,7 @@ wxSize xmlConfiguratorDialog::measureInsertPanel(wxXmlNode* definition) {
     auto* scratch = new wxBoxSizer(wxVERTICAL);
     buildInsertPanel(this, scratch, nullptr, definition);
     wxSize size = scratch->GetMinSize();
-    clearPanel(scratch);
+    scratch->Clear(true);
     delete scratch;
     return size;
 }
@@ -162,29 +160,26 @@ void xmlConfiguratorDialog::removePushedHandlers() {
     pushedHandlers.clear();
 }
 
-void xmlConfiguratorDialog::clearPanel(wxSizer* sizer) {
+void xmlConfiguratorDialog::clearPanel() {
     removePushedHandlers();
-    if (sizer == nullptr) {
-        sizer = panelSizer;
-        // The choice tree is a window of the panel that goes now.
-        choiceTree = nullptr;
-    }
-    if (sizer != nullptr) {
-        sizer->Clear(true);
+    // The choice tree is a window of the panel that goes now.
+    choiceTree = nullptr;
+    if (panelSizer != nullptr) {
+        panelSizer->Clear(true);
     }
 }
 
 void xmlConfiguratorDialog::showElementPanel(wxTreeItemId item, wxXmlNode* element,
                                              wxXmlNode* definition) {
     clearPanel();
-    buildElementPanel(this, panelSizer, &item, element, definition);
+    choiceTree = buildElementPanel(this, panelSizer, &item, element, definition);
     panelSizer->Layout();
     TransferDataToWindow();
 }
 
 void xmlConfiguratorDialog::showInsertPanel(wxXmlNode* parentElement, wxXmlNode* parentDefinition) {
     clearPanel();
-    buildInsertPanel(this, panelSizer, parentElement, parentDefinition);
+    choiceTree = buildInsertPanel(this, panelSizer, parentElement, parentDefinition);
     Layout();
 }
 

@@ -65,13 +65,15 @@ public:
     wxSize measureElementPanel(wxXmlNode* definition);
     wxSize measureInsertPanel(wxXmlNode* definition);
     void removePushedHandlers();
-    void clearPanel(wxSizer* sizer = nullptr);
+    void clearPanel();
     void showElementPanel(wxTreeItemId item, wxXmlNode* element, wxXmlNode* definition);
     void showInsertPanel(wxXmlNode* parentElement, wxXmlNode* parentDefinition);
-    void buildElementPanel(wxWindow* parent, wxSizer* sizer, wxTreeItemId* item, wxXmlNode* element,
-                           wxXmlNode* definition);
-    void buildInsertPanel(wxWindow* parent, wxSizer* sizer, wxXmlNode* parentElement,
-                          wxXmlNode* parentDefinition);
+    // The panel builders add the panel's windows to the sizer and give its choice tree (null when
+    // the panel has none).
+    mouseReportingTreeCtrl* buildElementPanel(wxWindow* parent, wxSizer* sizer, wxTreeItemId* item,
+                                              wxXmlNode* element, wxXmlNode* definition);
+    mouseReportingTreeCtrl* buildInsertPanel(wxWindow* parent, wxSizer* sizer,
+                                             wxXmlNode* parentElement, wxXmlNode* parentDefinition);
     mouseReportingTreeCtrl* buildChoiceTree(wxWindow* parent, const std::string& set);
 
     // Checks the shown panel and stores it into its element; false (after the message) when a

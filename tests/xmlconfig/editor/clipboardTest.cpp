@@ -162,16 +162,14 @@ TEST_F(clipboardFixture, anInvalidValueOnTheShownPanelBlocksCopyCutAndCopyTo) {
     for (const char* target : {"Item /tmp", "Group"}) {
         for (const char* entry : {"Copy", "Cut", "Copy to..."}) {
             SCOPED_TRACE(std::string(entry) + " on " + target);
-            std::string validation, refusal, caption;
             bool chosen = false;
-            wxTEST_DIALOG(chosen = command(target, entry), messageBox(&validation),
-                          messageBox(&refusal, &caption));
+            wxTEST_DIALOG(chosen = command(target, entry),
+                          errorBox("Validation error",
+                                   "The count property of this item has to be an integer."),
+                          errorBox("Clipboard operation",
+                                   "The current properties contain invalid information, so they "
+                                   "cannot be put into the clipboard."));
             EXPECT_TRUE(chosen);
-            EXPECT_EQ("The count property of this item has to be an integer.", validation);
-            EXPECT_EQ("The current properties contain invalid information, so they cannot be put "
-                      "into the clipboard.",
-                      refusal);
-            EXPECT_EQ("Clipboard operation", caption);
         }
     }
     EXPECT_EQ("before", outsideRead());

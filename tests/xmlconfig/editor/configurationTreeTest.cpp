@@ -47,7 +47,7 @@ TEST_F(editorFixture, nodesWithoutDefinitionAreUnknownItemsWithoutPanelOrOperati
     // the item after the comment shows the element after it.
     ASSERT_TRUE(select("<Add item>"));
     choose("Plain item");
-    click(button("Insert"));
+    guiTest::click(button("Insert"));
     wxXmlNode* previous = nullptr;
     wxXmlNode* last = config.GetRoot()->GetChildren();
     while (last->GetNext() != nullptr) {
@@ -60,6 +60,32 @@ TEST_F(editorFixture, nodesWithoutDefinitionAreUnknownItemsWithoutPanelOrOperati
     control<xmlTextCtrl>("Count")->ChangeValue("9");
     ASSERT_TRUE(select(mystery));
     EXPECT_NE(std::string::npos, configText().find(R"(<item dir="/tmp" count="9"/>)"));
+}
+
+// The toolkit names text nodes "text" and comments "comment": definitions of those names describe
+// elements only.
+TEST_F(editorFixture, textAndCommentNodesAreUnknownWhateverTheSchemaDefines) {
+    open(R"(<schema root-set="r"><node name="r" children="sequence" child-set="s"><in set="r"/>
+        </node><node name="pair" children="strict-sequence"><in set="s"/><child from-set="s"/>
+        <child from-set="s"/></node>
+        <node name="text" label="Text element"><in set="s"/><property name="a"/></node>
+        <node name="comment" label="Comment element"><in set="s"/><property name="a"/></node>
+        </schema>)",
+         R"(<r>words<!--note--><text a="1"/><pair><!--x--><comment a="2"/></pair></r>)");
+    wxTreeItemId root = tree()->GetRootItem();
+    EXPECT_EQ((labels{"<unknown>", "<unknown>", "Text element", "pair", "<Insert new node>"}),
+              childLabels(root));
+    wxTreeItemIdValue cookie;
+    wxTreeItemId words = tree()->GetFirstChild(root, cookie);
+    wxTreeItemId note = tree()->GetNextSibling(words);
+    wxTreeItemId pair = tree()->GetPrevSibling(tree()->GetLastChild(root));
+    EXPECT_EQ((labels{"<unknown>", "Comment element"}), childLabels(pair));
+    for (wxTreeItemId node : {words, note, tree()->GetFirstChild(pair, cookie)}) {
+        ASSERT_TRUE(select(node));
+        EXPECT_TRUE(panel().empty());
+        EXPECT_EQ(nullptr, dialog->buildItemMenu(node));
+        EXPECT_FALSE(dialog->canReplace(node));
+    }
 }
 
 TEST_F(editorFixture, choiceTreeListsTemplatesThenDefinitionsWithTheirNewItemLabels) {

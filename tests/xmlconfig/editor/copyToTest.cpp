@@ -39,7 +39,7 @@ protected:
                     box->SetValue(ticked.count(label) != 0);
                 }
             }
-            click(dynamic_cast<wxButton*>(chooser.FindWindow(button)));
+            guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(button)));
         });
         trigger();
         return offered;
@@ -244,7 +244,7 @@ TEST_F(copyToFixture, theDialogShowsEveryCandidateWholeAndALongListScrollsWithin
                     EXPECT_TRUE(shown.Contains(box->GetRect()));
                 }
             }
-            click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
+            guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
         });
         EXPECT_TRUE(command("Item /tmp", "Copy to..."));
     }

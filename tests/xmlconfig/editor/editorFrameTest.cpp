@@ -72,12 +72,12 @@ TEST_F(editorFixture, okValidatesThenStoresAndCancelKeepsWhatEarlierPanelsStored
         dialog = &shown;
         ASSERT_TRUE(select("Config T"));
         control<xmlTextCtrl>("Port")->ChangeValue("0");
-        wxTEST_DIALOG(click(button("OK")),
+        wxTEST_DIALOG(guiTest::click(button("OK")),
                       wxExpectModal<wxMessageDialog>(wxID_OK).Describe("range message"));
         EXPECT_TRUE(shown.IsModal());
         EXPECT_EQ("25", attribute(config.GetRoot(), "port"));
         control<xmlTextCtrl>("Port")->ChangeValue("80");
-        click(button("OK"));
+        guiTest::click(button("OK"));
     });
     EXPECT_TRUE(editXmlConfiguration(&schema, &config, nullptr, nullptr));
     EXPECT_EQ("80", attribute(config.GetRoot(), "port"));
@@ -89,7 +89,7 @@ TEST_F(editorFixture, okValidatesThenStoresAndCancelKeepsWhatEarlierPanelsStored
         control<xmlTextCtrl>("Count")->ChangeValue("11");
         ASSERT_TRUE(select("Item /tmp"));
         control<xmlTextCtrl>("Count")->ChangeValue("22");
-        click(button("Cancel"));
+        guiTest::click(button("Cancel"));
     });
     EXPECT_FALSE(editXmlConfiguration(&schema, &config, nullptr, nullptr));
     wxXmlNode* first = config.GetRoot()->GetChildren();
@@ -121,9 +121,9 @@ TEST_F(editorFixture, withoutHandlerAndHostVariablesTheDialogEditsNormally) {
         EXPECT_EQ("Settings <VERSION> \\n", shown.GetTitle().utf8_string());
         ASSERT_TRUE(select("Config T"));
         control<xmlTextCtrl>("Title")->ChangeValue("New");
-        click(button("Send test")); // stores, and there is nobody to call
+        guiTest::click(button("Send test")); // stores, and there is nobody to call
         EXPECT_EQ("New", attribute(config.GetRoot(), "title"));
-        click(button("OK"));
+        guiTest::click(button("OK"));
     });
     EXPECT_TRUE(editXmlConfiguration(&schema, &config, nullptr, nullptr));
 }

@@ -4,6 +4,7 @@
 // that find tree items and panel windows by their texts and press buttons as a click does.
 
 #include "tests/fixtures/guiTesting.h"
+#include "tests/fixtures/messageBoxExpectation.h"
 #include "tests/xmlconfig/xmlText.h"
 #include "xmlconfig/editor/propertyControls.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
@@ -20,26 +21,10 @@ inline std::string stripped(std::string text) {
     return text.substr(0, text.find_last_not_of('\n') + 1);
 }
 
-// Expects a message box, answers OK and keeps its text and caption.
-class messageBox : public wxExpectModalBase<wxMessageDialog, messageBox> {
-public:
-    explicit messageBox(std::string* text, std::string* caption = nullptr)
-        : text(text), caption(caption) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* box) const override {
-        *text = box->GetMessage().utf8_string();
-        if (caption != nullptr) {
-            *caption = box->GetTitle().utf8_string();
-        }
-        EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_ERROR);
-        return wxID_OK;
-    }
-
-private:
-    std::string* text;
-    std::string* caption;
-};
+// The editor's error box with this caption and text, answered with OK.
+inline expectBox errorBox(const char* caption, const std::string& message) {
+    return expectBox(caption, wxString::FromUTF8(message), wxOK, wxID_OK, wxICON_ERROR);
+}
 
 class editorFixture : public testing::Test {
 protected:
@@ -138,14 +123,6 @@ protected:
         }
         ADD_FAILURE() << "no button " << label;
         return nullptr;
-    }
-
-    // What a click on the button delivers; the button may be gone afterwards.
-    static void click(wxButton* b) {
-        ASSERT_NE(nullptr, b);
-        wxCommandEvent event(wxEVT_BUTTON, b->GetId());
-        event.SetEventObject(b);
-        b->ProcessWindowEvent(event);
     }
 
     // Chooses an entry of the shown panel's choice tree.

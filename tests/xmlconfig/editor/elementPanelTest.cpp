@@ -108,4 +108,33 @@ TEST_F(editorFixture, measuringBuildsTheFullestPanelAndLoadsNothing) {
     EXPECT_EQ(before, configText());
 }
 
+TEST_F(editorFixture, aNewDialogHasNoChoiceTreeBeforeItsFirstPanel) {
+    ASSERT_TRUE(parseXml(schema, mainSchema));
+    ASSERT_TRUE(parseXml(config, mainConfig));
+    // The panels measured while the dialog is made have choice trees of their own, gone since.
+    dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, nullptr);
+    EXPECT_EQ(nullptr, dialog->shownChoiceTree());
+}
+
+TEST_F(editorFixture, measuringLeavesTheShownPanelItsChoiceTreeAndLabelMenus) {
+    open(mainSchema, mainConfig);
+    ASSERT_TRUE(select("Item /usr"));
+    wxTreeCtrl* shownChoices = dialog->shownChoiceTree();
+    ASSERT_NE(nullptr, shownChoices);
+    auto pushedOnLabels = [&] {
+        int pushed = 0;
+        for (wxStaticText* label : all<wxStaticText>()) {
+            pushed += label->GetEventHandler() != label ? 1 : 0;
+        }
+        return pushed;
+    };
+    EXPECT_EQ(3, pushedOnLabels());
+    dialog->maxPanelSize();
+    EXPECT_EQ(shownChoices, dialog->shownChoiceTree());
+    EXPECT_EQ(3, pushedOnLabels());
+    choose("Ready item");
+    guiTest::click(button("Replace this item"));
+    EXPECT_TRUE(item("Item /ready").IsOk());
+}
+
 } // namespace

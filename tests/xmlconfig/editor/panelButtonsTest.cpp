@@ -27,14 +27,13 @@ TEST_F(editorFixture, actionButtonValidatesStoresThenCallsTheHost) {
     ASSERT_TRUE(select("Config T"));
     control<xmlTextCtrl>("Title")->ChangeValue("typed");
     control<xmlTextCtrl>("Port")->ChangeValue("");
-    std::string message;
-    wxTEST_DIALOG(click(button("Send test")), messageBox(&message));
-    EXPECT_EQ("The port property of this item is required.", message);
+    wxTEST_DIALOG(guiTest::click(button("Send test")),
+                  errorBox("Validation error", "The port property of this item is required."));
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ("T", attribute(config.GetRoot(), "title"));
 
     control<xmlTextCtrl>("Port")->ChangeValue("2525");
-    click(button("Send test"));
+    guiTest::click(button("Send test"));
     ASSERT_EQ(1u, host.calls.size());
     EXPECT_EQ("test_email", host.calls[0].name);
     EXPECT_EQ(config.GetRoot(), host.calls[0].element);
@@ -49,7 +48,7 @@ TEST_F(editorFixture, actionWithoutNameDeliversAnEmptyName) {
         </node></schema>)",
          "<r/>", nullptr, &host);
     ASSERT_TRUE(select("R"));
-    click(button("Go"));
+    guiTest::click(button("Go"));
     ASSERT_EQ(1u, host.calls.size());
     EXPECT_EQ("", host.calls[0].name);
 }
@@ -94,10 +93,10 @@ TEST_F(editorFixture, choosersFillTheTextWhichIsStoredOnlyWithThePanel) {
     ASSERT_EQ(2u, dots.size());
     control<xmlTextCtrl>("File")->ChangeValue(wxString::FromUTF8(log));
     std::string started;
-    wxTEST_DIALOG(click(dots[1]), fileChooser(&started, "/etc/hostname"));
+    wxTEST_DIALOG(guiTest::click(dots[1]), fileChooser(&started, "/etc/hostname"));
     EXPECT_EQ(folder.path() + "|a.log|Logs|*.log|Choose a file", started);
     EXPECT_EQ("/etc/hostname", control<xmlTextCtrl>("File")->GetValue());
-    wxTEST_DIALOG(click(dots[1]), fileChooser(&started, "/nowhere", wxID_CANCEL));
+    wxTEST_DIALOG(guiTest::click(dots[1]), fileChooser(&started, "/nowhere", wxID_CANCEL));
     EXPECT_EQ("/etc/hostname", control<xmlTextCtrl>("File")->GetValue());
 
     // The toolkit's directory chooser takes its answer only from a real confirmation: it opens
@@ -110,7 +109,7 @@ TEST_F(editorFixture, choosersFillTheTextWhichIsStoredOnlyWithThePanel) {
         keys.Char(WXK_RETURN);
         guiTest::pumpUntil([&] { return !shown.IsModal(); }, std::chrono::seconds(5));
     });
-    click(dots[0]);
+    guiTest::click(dots[0]);
     EXPECT_EQ("Choose a directory", started);
     EXPECT_EQ(folder.path(), control<xmlTextCtrl>("Directory")->GetValue().utf8_string());
     EXPECT_EQ("/usr", attribute(config.GetRoot()->GetChildren(), "dir"));
@@ -126,7 +125,7 @@ TEST_F(editorFixture, aFileChooserWithoutPatternOffersAllFiles) {
     ASSERT_TRUE(select("R"));
     std::string started;
     wxButton* dots = button("...");
-    wxTEST_DIALOG(click(dots), fileChooser(&started, "/x", wxID_CANCEL));
+    wxTEST_DIALOG(guiTest::click(dots), fileChooser(&started, "/x", wxID_CANCEL));
     EXPECT_EQ("||*.*|Choose a file", started);
 }
 

@@ -6,7 +6,6 @@
 #include "tests/fixtures/scratchFolder.h"
 #include "xmlconfig/editor/dataDistributionDialog.h"
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <wx/checkbox.h>
@@ -37,8 +36,7 @@ const char* const fewMonitors = R"(<qv-config sysid="Station 4" recipient="ops@e
 class realSchemaFixture : public editorFixture {
 protected:
     void SetUp() override {
-        const char* kept = std::getenv("QV_SCREENSHOT_DIR");
-        folder = kept ? std::string(kept) : scratch.path();
+        folder = guiTest::screenshotFolder(scratch.path());
         ASSERT_TRUE(schema.Load(QV_BIN_DIR "/qv-service-config-schema.xml"));
         ASSERT_TRUE(parseXml(config, fewMonitors));
         dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, &host);
@@ -49,16 +47,8 @@ protected:
     }
 
     void shoot(wxWindow& window, const std::string& name) {
-        // The toolkit redraws on its own clock: give it a few frames.
-        auto drawn = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        guiTest::pumpUntil([&] { return std::chrono::steady_clock::now() > drawn; });
         std::string png = folder + "/" + name + ".png";
-        // What the X server shows, cut to the window: the toolkit's own screen copy can lag
-        // behind the last frame.
-        wxRect area = window.GetScreenRect();
-        wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s", area.width,
-                                            area.height, area.x, area.y, png);
-        ASSERT_EQ(0, wxExecute(command, wxEXEC_SYNC)) << command;
+        ASSERT_TRUE(guiTest::saveScreenshot(window, png)) << png;
         EXPECT_TRUE(wxImage(png, wxBITMAP_TYPE_PNG).IsOk()) << png;
     }
 
@@ -121,7 +111,7 @@ TEST_F(realSchemaFixture, copyToDialog) {
             EXPECT_TRUE(client.Contains(w->GetRect())) << w->GetLabel();
         }
         shoot(chooser, "copy-to-dialog");
-        click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
+        guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
     });
     std::unique_ptr<wxMenu> menu(dialog->buildItemMenu(item("Studio A")));
     wxCommandEvent chosen(wxEVT_MENU, copyToCommandId);

@@ -13,7 +13,7 @@ TEST_F(editorFixture, insertFromADefinitionFillsCreationValuesBeforeThePlacehold
     open(mainSchema, R"(<config port="1"><group/></config>)");
     ASSERT_TRUE(select("<Insert new node>"));
     choose("Plain item");
-    click(button("Insert"));
+    guiTest::click(button("Insert"));
     EXPECT_EQ((labels{"Item ", "<Insert new node>"}), childLabels(item("Group")));
     // The new item is selected and shows its panel; its label was made before the values.
     EXPECT_EQ("Item ", tree()->GetItemText(tree()->GetSelection()).utf8_string());
@@ -26,14 +26,14 @@ TEST_F(editorFixture, insertOfAStrictElementMakesItsChildrenFromDefaultsAndFirst
     open(mainSchema, R"(<config port="1"/>)");
     ASSERT_TRUE(select("<Add item>"));
     choose("Pair");
-    click(button("Insert"));
+    guiTest::click(button("Insert"));
     EXPECT_EQ((labels{"Leaf ", "Leaf from template"}), childLabels(item("Pair")));
     EXPECT_EQ(R"(<config port="1"><pair><leaf n="new"/><leaf n="from template"/></pair></config>)",
               stripped(configText()));
     // A new sequence element gets its own placeholder.
     ASSERT_TRUE(select("<Add item>"));
     choose("Group");
-    click(button("Insert"));
+    guiTest::click(button("Insert"));
     EXPECT_EQ((labels{"<Insert new node>"}), childLabels(item("Group")));
 }
 
@@ -41,7 +41,7 @@ TEST_F(editorFixture, insertFromATemplateCopiesItWithoutCreationValues) {
     open(mainSchema, R"(<config port="1"><item dir="/usr"/></config>)");
     ASSERT_TRUE(select("<Add item>"));
     choose("Ready item");
-    click(button("Insert"));
+    guiTest::click(button("Insert"));
     EXPECT_EQ((labels{"Item /usr", "Item /ready", "<Add item>"}),
               childLabels(tree()->GetRootItem()));
     EXPECT_EQ(R"(<config port="1"><item dir="/usr"/><item dir="/ready" count="7"/></config>)",
@@ -54,18 +54,17 @@ TEST_F(editorFixture, insertAndReplaceWithoutAChoiceShowTheirMessagesAndChangeNo
     open(mainSchema, mainConfig);
     std::string before = configText();
     ASSERT_TRUE(select("<Add item>"));
-    std::string message, caption;
-    wxTEST_DIALOG(click(button("Insert")), messageBox(&message, &caption));
-    EXPECT_EQ("You need to select one of the items or templates to insert.", message);
-    EXPECT_EQ("Configuration editor", caption);
+    const char* const insertMessage = "You need to select one of the items or templates to insert.";
+    wxTEST_DIALOG(guiTest::click(button("Insert")),
+                  errorBox("Configuration editor", insertMessage));
     choose("Items");
-    wxTEST_DIALOG(click(button("Insert")), messageBox(&message));
-    EXPECT_EQ("You need to select one of the items or templates to insert.", message);
+    wxTEST_DIALOG(guiTest::click(button("Insert")),
+                  errorBox("Configuration editor", insertMessage));
     ASSERT_TRUE(select("Item /usr"));
     choose("Templates");
-    wxTEST_DIALOG(click(button("Replace this item")), messageBox(&message, &caption));
-    EXPECT_EQ("You need to select one of the items or templates to replace the current item with.",
-              message);
+    wxTEST_DIALOG(guiTest::click(button("Replace this item")),
+                  errorBox("Configuration editor", "You need to select one of the items or "
+                                                   "templates to replace the current item with."));
     EXPECT_EQ(before, configText());
 }
 
@@ -74,7 +73,7 @@ TEST_F(editorFixture, replaceKeepsThePositionAndShowsTheNewPanel) {
     ASSERT_TRUE(select("Item /usr"));
     control<xmlTextCtrl>("Count")->ChangeValue("not stored");
     choose("Group");
-    click(button("Replace this item"));
+    guiTest::click(button("Replace this item"));
     EXPECT_EQ((labels{"Group", "Item /tmp", "Group", "<Add item>"}),
               childLabels(tree()->GetRootItem()));
     EXPECT_EQ(R"(<config port="1"><group/><item dir="/tmp"/><group/></config>)",
@@ -87,7 +86,7 @@ TEST_F(editorFixture, replaceKeepsThePositionAndShowsTheNewPanel) {
 
     // Replaced again by a template, the element below it goes too.
     choose("Ready item");
-    click(button("Replace this item"));
+    guiTest::click(button("Replace this item"));
     EXPECT_EQ(
         R"(<config port="1"><item dir="/ready" count="7"/><item dir="/tmp"/><group/></config>)",
         stripped(configText()));
@@ -105,7 +104,7 @@ TEST_F(editorFixture, replacingTheRootRebuildsTheWholeTree) {
          "<a><c/></a>");
     ASSERT_TRUE(select("A"));
     choose("B ready");
-    click(button("Replace this item"));
+    guiTest::click(button("Replace this item"));
     EXPECT_EQ(R"(<b v="1"><c/><c/></b>)", stripped(configText()));
     wxTreeItemId root = tree()->GetRootItem();
     EXPECT_EQ("B 1", tree()->GetItemText(root).utf8_string());
@@ -117,7 +116,7 @@ TEST_F(editorFixture, deleteFromThePanelSelectsTheParent) {
     open(mainSchema, mainConfig);
     ASSERT_TRUE(select("Item /tmp"));
     control<xmlTextCtrl>("Count")->ChangeValue("not even valid");
-    click(button("Delete this item"));
+    guiTest::click(button("Delete this item"));
     EXPECT_EQ((labels{"Item /usr", "Pair", "Group", "<Add item>"}),
               childLabels(tree()->GetRootItem()));
     EXPECT_EQ(tree()->GetRootItem(), tree()->GetSelection());
@@ -203,7 +202,7 @@ TEST_F(editorFixture, definitionWhoseMandatoryChildLeadsBackToItselfIsMadeOnce) 
          "<r/>");
     ASSERT_TRUE(select("<Insert new node>"));
     choose("Loop");
-    click(button("Insert"));
+    guiTest::click(button("Insert"));
     // The loop's first child would be another loop, forever: the repeated one stays bare; the
     // set without anything to make a child from adds no child.
     EXPECT_EQ(R"(<r><loop p="v"><loop p="v"/><t><loop p="v"/></t></loop></r>)",
@@ -217,7 +216,7 @@ TEST_F(editorFixture, templateWhoseContentTheSetDoesNotDefineBecomesAnUnknownIte
          "<r/>");
     ASSERT_TRUE(select("<Insert new node>"));
     choose("Stray");
-    click(button("Insert"));
+    guiTest::click(button("Insert"));
     EXPECT_EQ((labels{"<unknown>", "<Insert new node>"}), childLabels(tree()->GetRootItem()));
     EXPECT_TRUE(panel().empty());
     EXPECT_EQ("<r><stray/></r>", stripped(configText()));

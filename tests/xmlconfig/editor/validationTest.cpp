@@ -30,23 +30,25 @@ protected:
         ASSERT_TRUE(select(first));
     }
 
-    // Types the value and tries to leave; the message shown, or "" when the selection moved.
-    std::string leaveWith(const std::string& value, xmlTextCtrl* control = nullptr) {
+    // Types the value and tries to leave: the validation box shows the message and the selection
+    // stays, or, for the empty text, no box shows and the selection moves.
+    void leaveWith(const std::string& value, const std::string& message,
+                   xmlTextCtrl* control = nullptr) {
         if (control == nullptr) {
             control = all<xmlTextCtrl>().front();
         }
         control->ChangeValue(wxString::FromUTF8(value));
-        std::string message;
-        std::string caption = "Validation error";
         bool moved = false;
-        wxTEST_DIALOG(moved = select(tree()->GetNextSibling(first)),
-                      messageBox(&message, &caption).Optional());
-        EXPECT_EQ("Validation error", caption);
+        if (message.empty()) {
+            moved = select(tree()->GetNextSibling(first)); // an unexpected box fails the test
+        } else {
+            wxTEST_DIALOG(moved = select(tree()->GetNextSibling(first)),
+                          errorBox("Validation error", message));
+        }
         EXPECT_EQ(moved, message.empty()) << message;
         if (moved) {
             select(first);
         }
-        return message;
     }
 
     wxXmlNode* element() { return config.GetRoot()->GetChildren(); }
@@ -106,7 +108,7 @@ TEST_F(validationFixture, everyMessageExactly) {
     for (const messageCase& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " with [" + c.value + "]");
         openWith(c.property);
-        EXPECT_EQ(c.message, leaveWith(c.value));
+        leaveWith(c.value, c.message);
     }
 }
 
@@ -115,12 +117,12 @@ TEST_F(validationFixture, failedCheckStoresNothingAndOnlyTheUpperMessageShows) {
              R"(<property name="w" label="W" type="integer"/><property name="x" label="X"/>)");
     control<xmlTextCtrl>("X")->ChangeValue("typed");
     control<xmlTextCtrl>("W")->ChangeValue("bad");
-    EXPECT_EQ("The v property of this item has to be an integer.", leaveWith("bad"));
+    leaveWith("bad", "The v property of this item has to be an integer.");
     EXPECT_EQ("(absent)", attribute(element(), "x"));
     EXPECT_EQ(first, tree()->GetSelection());
     EXPECT_EQ("typed", control<xmlTextCtrl>("X")->GetValue());
-    EXPECT_EQ("The w property of this item has to be an integer.", leaveWith("1"));
-    EXPECT_EQ("", leaveWith("3", control<xmlTextCtrl>("W")));
+    leaveWith("1", "The w property of this item has to be an integer.");
+    leaveWith("3", "", control<xmlTextCtrl>("W"));
     EXPECT_EQ("typed", attribute(element(), "x"));
     // The label follows the stored value.
     EXPECT_EQ("E 1", tree()->GetItemText(first).utf8_string());
@@ -136,13 +138,13 @@ TEST_F(validationFixture, okIsRefusedUntilTheValueIsCorrected) {
         dialog = &shown;
         ASSERT_TRUE(select("E 1"));
         control<xmlTextCtrl>("V")->ChangeValue("x");
-        wxTEST_DIALOG(click(button("OK")),
+        wxTEST_DIALOG(guiTest::click(button("OK")),
                       wxExpectModal<wxMessageDialog>(wxID_OK).Describe("integer message"));
         EXPECT_TRUE(shown.IsModal());
-        wxTEST_DIALOG(click(button("OK")),
+        wxTEST_DIALOG(guiTest::click(button("OK")),
                       wxExpectModal<wxMessageDialog>(wxID_OK).Describe("integer message again"));
         control<xmlTextCtrl>("V")->ChangeValue("2");
-        click(button("OK"));
+        guiTest::click(button("OK"));
     });
     EXPECT_TRUE(editXmlConfiguration(&schema, &config, nullptr, nullptr));
     EXPECT_EQ("2", attribute(config.GetRoot()->GetChildren(), "v"));
