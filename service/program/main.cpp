@@ -8,9 +8,22 @@
 
 #include <string>
 
-int main() {
-    // Before any start-up work: a stop or reload that comes meanwhile waits for the dispatcher.
+namespace {
+
+// Before any start-up work, also the set-up of the program and its libraries that runs before
+// main (reading the password key among it): a stop or reload that comes meanwhile waits for the
+// dispatcher instead of ending the process.
+void blockControlsFirst(int, char**, char**) {
     blockServiceControlSignals();
+}
+
+} // namespace
+
+// Functions in this section run before every initialiser of the program and of its libraries.
+__attribute__((section(".preinit_array"),
+               used)) void (*const controlsBlockedFirst)(int, char**, char**) = &blockControlsFirst;
+
+int main() {
     initNarrowLocale();
     int exitCode;
     {

@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -337,6 +340,50 @@ TEST_F(qvServiceProcess, anUnprotectedOrUnusableKeyFileIsReportedAtStartAndAtEac
         EXPECT_EQ(service.exitCode(), 0);
         EXPECT_EQ(countEvents(c.warning), 2);
         EXPECT_EQ(root.events().size(), 5u);
+    }
+}
+
+// A stop or reload signal that comes while the program is still being set up, before its main
+// function runs, must wait for the dispatcher like one that comes later, not end the process. The
+// set-up is held by the key file of the stored password, read then: a FIFO, whose opening waits
+// for a writer.
+TEST_F(qvServiceProcess, aSignalBeforeTheMainFunctionIsAControlNotTheEnd) {
+    const std::string keyFile = root.path() + "/etc/Quorvel/password.key";
+    const std::string key = "00112233445566778899AABBCCDDEEFF\n";
+    const int signals[] = {SIGTERM, SIGHUP};
+    writeConfiguration("<qv-config/>");
+    for (int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(root.eventLogFile());
+        fs::remove(keyFile);
+        ASSERT_EQ(mkfifo(keyFile.c_str(), 0600), 0);
+        auto service = startService();
+        const std::string wchan = "/proc/" + std::to_string(service->id()) + "/wchan";
+        const bool held =
+            waitFor([&] { return scratchRoot::readAll(wchan) == "wait_for_partner"; });
+        if (held) {
+            kill(service->id(), signal);
+        }
+        // The key comes through the FIFO; a regular file takes its place for every later reading.
+        int writer = open(keyFile.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) {
+            EXPECT_EQ(write(writer, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+        }
+        std::ofstream(keyFile + ".new") << key;
+        fs::permissions(keyFile + ".new", fs::perms::owner_read | fs::perms::owner_write);
+        fs::rename(keyFile + ".new", keyFile);
+        if (writer >= 0) {
+            close(writer);
+        }
+        ASSERT_TRUE(held) << "the program waits for its key file";
+
+        if (signal == SIGHUP) {
+            EXPECT_TRUE(awaitEvent(reloading));
+            kill(service->id(), SIGTERM);
+        }
+        EXPECT_EQ(service->exitCode(), 0) << "ended by signal " << service->endingSignal();
+        EXPECT_TRUE(reportsState(serviceState::stopped));
+        EXPECT_EQ(countEvents(startedUp), 1);
     }
 }
 
