@@ -10,7 +10,7 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
   python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick
-  libunwind-dev libdw-dev binutils xclip
+  libunwind-dev libdw-dev binutils xclip e2fsprogs
 )
 
 missing=()

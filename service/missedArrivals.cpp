@@ -110,7 +110,7 @@ void missedArrivals::scan(const std::string& root,
         }
         report(name);
         // Arrived before the request was made, its records were lost with the rest.
-        if (arrival >= requestMark && scanned < scannedLimit) {
+        if (stampAtOrAfter(arrival, requestMark) && scanned < scannedLimit) {
             recent[name] = reported{arrival, true};
             ++scanned;
         }
@@ -119,9 +119,11 @@ void missedArrivals::scan(const std::string& root,
 }
 
 void missedArrivals::forgetBefore(changeInstant instant) {
+    // A scan takes a stamp up to one grain before the instant for a later one: the names reported
+    // in that time are kept, so that it does not report them again.
     for (auto entry = recent.begin(); entry != recent.end();) {
         const reported& r = entry->second;
-        if (r.bound < instant - (r.byScan ? recordDelay : 0)) {
+        if (r.bound < instant - coarsestStampGrain - (r.byScan ? recordDelay : 0)) {
             scanned -= r.byScan;
             entry = recent.erase(entry);
         } else {

@@ -1,6 +1,7 @@
 #include "service/dirMonitorWin32.h"
 
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/fixtures/secondStampDisk.h"
 #include "tests/service/awaitClockPast.h"
 #include "tests/service/monitorRecorder.h"
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -220,6 +222,49 @@ TEST(dirMonitorWin32, aBurstBeyondTheBufferIsReportedWholeEachEntryOnce) {
     }
     EXPECT_EQ(expected, added);
     EXPECT_NE(std::string::npos, debug.text().find("Changes lost.\n"));
+}
+
+// A file system may keep time stamps in whole seconds: an entry made in the second of the last
+// request, after it, bears a stamp before the request and has still arrived since.
+TEST(dirMonitorWin32, aBurstOnAFileSystemWithStampsInWholeSecondsIsReportedWhole) {
+    scratchFolder place;
+    secondStampDisk disk(place.path());
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no ext4 file system with small inodes can be mounted here";
+    }
+    const std::string root = disk.path() + "/recordings";
+    fs::create_directory(root);
+    // Early in a second, told by a file outside the watched tree: the burst begins in the second
+    // of the request.
+    std::ofstream(disk.path() + "/clock") << "x";
+    const changeInstant clockStamp = statusChange((disk.path() + "/clock").c_str());
+    ASSERT_EQ(0, clockStamp % 1000000000) << "stamps in whole seconds";
+    while (changeFloorNow() < clockStamp + 1000000000) {
+        std::this_thread::yield();
+    }
+    monitorRecorder recorder;
+    dirMonitorWin32 monitor;
+    ASSERT_TRUE(monitor.watch(root, &recorder, nullptr));
+    std::multiset<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".au";
+        std::ofstream(root + "/" + name) << "";
+        expected.insert("added " + name);
+    }
+    int marker = 0;
+    ASSERT_TRUE(recorder.checkUntil(monitor, [&](const std::string& e) {
+        if (e == "idle") {
+            std::ofstream(root + "/marker-" + std::to_string(marker++)) << "";
+        }
+        return e.compare(0, 13, "added marker-") == 0;
+    }));
+    std::multiset<std::string> added;
+    for (const std::string& event : recorder.takeChanges()) {
+        if (event.compare(0, 13, "added marker-") != 0) {
+            added.insert(event);
+        }
+    }
+    EXPECT_EQ(expected, added);
 }
 
 TEST(dirMonitorWin32, aDirectoryThatComesBackIsWatchedAgainWithWhatArrivedMeanwhile) {
