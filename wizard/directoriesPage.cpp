@@ -112,6 +112,13 @@ void directoriesPage::refreshChannels() {
     }
     channelGrid->FitInside(channelPanel);
     channelPanel->Layout();
+    // The rows do not scroll sideways. The wizard took the width its pages needed when it was
+    // first shown; a root chosen since may need more, and without it the minutes would be out of
+    // sight, so the wizard fits its pages again.
+    wxWindow* wizard = GetParent();
+    if (wizard->IsShown()) {
+        wizard->GetSizer()->SetSizeHints(wizard);
+    }
 }
 
 void directoriesPage::addRow(const wxString& label, const std::string& name,
