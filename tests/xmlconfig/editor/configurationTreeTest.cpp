@@ -106,6 +106,16 @@ TEST_F(editorFixture, choiceTreeListsTemplatesThenDefinitionsWithTheirNewItemLab
     ASSERT_TRUE(select("Leaf 1"));
     EXPECT_EQ((labels{"Items"}),
               childLabels(dialog->shownChoiceTree()->GetRootItem(), dialog->shownChoiceTree()));
+    dialog->Destroy();
+    schema = wxXmlDocument();
+    open(R"(<schema root-set="r"><node name="r" children="sequence" child-set="t"><in set="r"/>
+        </node><template set-name="t" label="Only"><x/></template></schema>)",
+         "<r/>");
+    ASSERT_TRUE(select("<Insert new node>"));
+    choices = dialog->shownChoiceTree();
+    EXPECT_EQ((labels{"Templates", "Items"}), childLabels(choices->GetRootItem(), choices));
+    EXPECT_EQ((labels{"Only"}), childLabels(item("Templates", choices), choices));
+    EXPECT_TRUE(childLabels(item("Items", choices), choices).empty());
 }
 
 TEST_F(editorFixture, itemPathLabelLeavesOutTheRoot) {
