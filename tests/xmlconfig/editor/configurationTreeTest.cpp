@@ -156,8 +156,11 @@ TEST_F(editorFixture, tooltipsFollowTheMouseOverTheLabels) {
     wxTreeCtrl* t = tree();
     EXPECT_TRUE(hover(t, labelCentre(t, t->GetRootItem()), "Root tip"));
     // Without tooltip the comment, substituted and unescaped.
-    EXPECT_TRUE(hover(t, labelCentre(t, item("Item /usr")), "Item comment /usr"));
-    // A placeholder's own tooltip, or the fixed one.
+    EXPECT_TRUE(hover(t, labelCentre(t, item("Item /usr")), "Item comment\t/usr"));
+    // A placeholder's own tooltip, unescaped but not substituted, or the fixed one.
+    t->Expand(item("Group"));
+    guiTest::pumpEvents();
+    EXPECT_TRUE(hover(t, labelCentre(t, item("<Insert new node>")), "Add\nhere ${dir}"));
     EXPECT_TRUE(hover(t, labelCentre(t, item("<Add item>")),
                       "Click here, select an option and push `Insert' to add a new node."));
     // Below the last item: no label, no tooltip.
