@@ -28,7 +28,7 @@ TEST_F(editorFixture, childOfAStrictParentCannotBeDeletedAndFileRowsHaveAChooser
               panel());
     ASSERT_TRUE(select("Item /usr"));
     EXPECT_EQ((texts{"text:Item /usr", "line", "text:Directory", "edit", "button:...", "text:File",
-                     "edit", "button:...", "text:Count", "edit", "comment:Item comment /usr",
+                     "edit", "button:...", "text:Count", "edit", "comment:Item comment\t/usr",
                      "line", "text:You can replace this item with:", "choices",
                      "button:Replace this item", "line", "button:Delete this item"}),
               panel());
