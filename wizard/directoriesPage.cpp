@@ -123,8 +123,9 @@ void directoriesPage::refreshChannels() {
 
 void directoriesPage::addRow(const wxString& label, const std::string& name,
                              const std::string& dir) {
-    auto* check = new wxCheckBox(channelPanel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
-                                 wxDefaultValidator, "check");
+    // A folder's name is shown as it is: an "&" in it is no shortcut mark.
+    auto* check = new wxCheckBox(channelPanel, wxID_ANY, wxControl::EscapeMnemonics(label),
+                                 wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
     check->SetValue(true);
     auto* minutes = new wxTextCtrl(channelPanel, wxID_ANY, "60", wxDefaultPosition, wxDefaultSize,
                                    0, wxDefaultValidator, "text");

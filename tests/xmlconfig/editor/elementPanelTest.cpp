@@ -60,6 +60,10 @@ TEST_F(editorFixture, panelsOfUnusualDefinitions) {
         {R"(><content/><content multi-line="true"/>)", {"text:e", "line", "edit", "edit"}},
         {R"(><action/><action name="go"/>)",
          {"text:e", "line", "button:<unnamed property>", "button:go"}},
+        // Texts are shown as they are: an "&" is no shortcut mark.
+        {R"(caption="R&amp;D"><property name="a" label="Rock &amp; Pop"/>
+            <action name="go" label="A&amp;&amp;B"/>)",
+         {"text:R&D", "line", "text:Rock & Pop", "edit", "button:A&&B"}},
     };
     for (const panelCase& c : cases) {
         SCOPED_TRACE(c.definition);
