@@ -112,12 +112,20 @@ void directoriesPage::refreshChannels() {
     }
     channelGrid->FitInside(channelPanel);
     channelPanel->Layout();
+    // The rows do not scroll sideways. The wizard took the width its pages needed when it was
+    // first shown; a root chosen since may need more, and without it the minutes would be out of
+    // sight, so the wizard fits its pages again.
+    wxWindow* wizard = GetParent();
+    if (wizard->IsShown()) {
+        wizard->GetSizer()->SetSizeHints(wizard);
+    }
 }
 
 void directoriesPage::addRow(const wxString& label, const std::string& name,
                              const std::string& dir) {
-    auto* check = new wxCheckBox(channelPanel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
-                                 wxDefaultValidator, "check");
+    // A folder's name is shown as it is: an "&" in it is no shortcut mark.
+    auto* check = new wxCheckBox(channelPanel, wxID_ANY, wxControl::EscapeMnemonics(label),
+                                 wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
     check->SetValue(true);
     auto* minutes = new wxTextCtrl(channelPanel, wxID_ANY, "60", wxDefaultPosition, wxDefaultSize,
                                    0, wxDefaultValidator, "text");

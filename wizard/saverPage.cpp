@@ -14,7 +14,6 @@
 #include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlFileSave.h"
 
-#include <cerrno>
 #include <memory>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -36,9 +35,8 @@ bool loadSchema(wxXmlDocument& schema, const wxString& path) {
     if (loaded.loaded) {
         return true;
     }
-    showError("The schema file " + path +
-              (loaded.error == ENOENT ? " is missing." : " cannot be read.") +
-              "\nWithout it the password would be stored in plain text, so the configuration "
+    showError("The schema file " + path + " cannot be loaded: " + toWide(loaded.reason) +
+              ".\nWithout it the password would be stored in plain text, so the configuration "
               "was not saved.");
     return false;
 }

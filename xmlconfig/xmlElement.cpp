@@ -72,6 +72,10 @@ xmlAttribute xmlElement::attribute(const char* attributeName) const {
 }
 
 void setAttributeValue(wxXmlNode* element, const wxString& name, const wxString& value) {
+    // An attribute without a name would leave a document that no parser reads back.
+    if (name.empty()) {
+        return;
+    }
     if (wxXmlAttribute* found = findAttribute(element, name)) {
         found->SetValue(value);
     } else {

@@ -37,7 +37,8 @@ public:
     wxXmlNode* node;
 };
 
-// Wide-text setter: the first attribute of that name gets the value, or one is appended.
+// Wide-text setter: the first attribute of that name gets the value, or one is appended. An empty
+// name writes nothing.
 void setAttributeValue(wxXmlNode* element, const wxString& name, const wxString& value);
 
 // Conversions between the tree's wide texts and narrow texts; a failed conversion gives "".

@@ -1,6 +1,7 @@
 #include "xmlconfig/xmlFileSave.h"
 
 #include "platform/fileCreation.h"
+#include "xmlconfig/xmlStorableText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,6 +41,10 @@ bool diskFull(int error) {
 } // namespace
 
 fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& path) {
+    std::string unstorable = unstorableText(document);
+    if (!unstorable.empty()) {
+        return {false, unstorable};
+    }
     textOutputStream out;
     if (!document.Save(out, 2)) {
         return {false, "the document cannot be written as XML text"};

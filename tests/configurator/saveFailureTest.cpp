@@ -92,3 +92,29 @@ TEST_F(configuratorFixture, aUserWhoMayNotWriteIsToldBeforeEditing) {
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(configuration(), configured);
 }
+
+// A character that XML cannot carry, pasted into a field, would leave a file that neither the
+// editor nor the service loads: the save names it and keeps the old file and the edits.
+TEST_F(configuratorFixture, aTextThatXmlCannotCarryIsNotSaved) {
+    writeConfiguration(configured);
+    whenEditing([&] {
+        ASSERT_TRUE(select("Quorvel service"));
+        type("SMTP server", "relay\x1b.example.org");
+        guiTest::click(button("OK"));
+    });
+    whenEditing([&] {
+        ASSERT_TRUE(select("Quorvel service"));
+        EXPECT_EQ(field("SMTP server"), "relay\x1b.example.org");
+        guiTest::click(button("Cancel"));
+    });
+    int exitCode = -1;
+    wxTEST_DIALOG(exitCode = run(),
+                  expectBox("Error", notSaved(configurationPath(),
+                                              "the attribute \"server\" of a \"qv-config\" "
+                                              "element holds the character U+001B, which an XML "
+                                              "file cannot carry")));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(configuration(), configured);
+    guiTest::pumpEvents();
+    EXPECT_TRUE(program.scCalls().empty());
+}

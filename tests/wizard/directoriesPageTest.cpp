@@ -42,7 +42,7 @@ protected:
     static std::vector<row> rowsOf(const directoriesPage& page) {
         std::vector<row> rows;
         for (const channelRow& r : page.channels) {
-            rows.push_back({r.check->GetLabel().utf8_string(), r.name, r.dir});
+            rows.push_back({r.check->GetLabelText().utf8_string(), r.name, r.dir});
             EXPECT_TRUE(r.check->GetValue()) << r.name << " starts ticked";
             EXPECT_EQ(r.minutes->GetValue(), "60") << r.name;
         }
@@ -128,6 +128,11 @@ TEST_F(directoriesPageTest, rowsComeFromTheRecordersLoggerIni) {
              return localPath(recordings("daily", {".trash", "20240101"}));
          },
          single},
+        {"names are shown as they are, an \"&\" too",
+         [&] {
+             return localPath(recordings("R&D", {"rock&pop", "ch1"}));
+         },
+         channels({"ch1", "rock&pop"})},
         {"files give no row",
          [&] {
              std::string r = recordings("files", {"ch1"});

@@ -214,8 +214,10 @@ TEST_F(saverPageTest, withoutAReadableSchemaNothingIsSaved) {
         programFolder::schemaFile schema;
         const char* problem;
     };
-    const schemaCase cases[] = {{programFolder::schemaMissing, "is missing."},
-                                {programFolder::schemaDamaged, "cannot be read."}};
+    const schemaCase cases[] = {
+        {programFolder::schemaMissing, "cannot be loaded: the file does not exist."},
+        {programFolder::schemaDamaged, "cannot be loaded: it is not well-formed XML (XML parsing "
+                                       "error: 'no element found' at line 1)."}};
     for (const schemaCase& c : cases) {
         SCOPED_TRACE(c.problem);
         programFolder elsewhere(c.schema);

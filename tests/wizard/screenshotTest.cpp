@@ -49,6 +49,16 @@ void findLayoutProblems(wxWindow* parent, std::vector<std::string>& problems) {
         if (!wxRect(room).Contains(area)) {
             problems.push_back("outside its parent: " + describe(child));
         }
+        // Rows that cannot be scrolled sideways must fit the width they are shown in.
+        auto* rows = dynamic_cast<wxScrolledWindow*>(child);
+        int stepX = 0;
+        int stepY = 0;
+        if (rows) {
+            rows->GetScrollPixelsPerUnit(&stepX, &stepY);
+        }
+        if (rows && stepX == 0 && rows->GetClientSize().x < rows->GetVirtualSize().x) {
+            problems.push_back("rows cut off at the right: " + describe(child));
+        }
         for (wxWindow* other : shown) {
             if (other < child && other->GetRect().Intersects(area)) {
                 problems.push_back("overlapping: " + describe(child) + " and " + describe(other));
@@ -155,4 +165,24 @@ TEST_F(wizardScreens, manyChannelsScrollInsideThePage) {
     ASSERT_EQ(w.dirs().channels.size(), 41u);
     shoot(w, "9-directories-many-channels");
     EXPECT_LE(w.wizard()->GetSize().GetHeight(), 600);
+}
+
+// A root chosen once the wizard is shown, with a longer path than the wizard was sized for: the
+// wizard grows, so that every row's minutes can still be seen and changed.
+TEST_F(wizardScreens, aLongerRootChosenLaterShowsWhole) {
+    const std::string chosen = root / "recordings/station-of-the-municipal-sound-archive";
+    for (const char* channel : {"studio-1", "studio-2"}) {
+        root.makeDirectories("recordings/station-of-the-municipal-sound-archive/" +
+                             std::string(channel));
+    }
+    wizardDriver w;
+    w.next();
+    w.fillMail("mail.example.org");
+    w.next();
+    ASSERT_TRUE(w.dirs().channels.empty());
+    guiTest::driveNextModal<wxDirDialog>(
+        [&](wxDirDialog& dialog) { guiTest::chooseDirectory(dialog, chosen); });
+    guiTest::click(dynamic_cast<wxButton*>(w.dirs().FindWindow(1)));
+    ASSERT_EQ(w.dirs().channels.size(), 3u);
+    shoot(w, "10-directories-chosen-later");
 }

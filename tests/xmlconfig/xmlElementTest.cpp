@@ -107,6 +107,12 @@ TEST(xmlAttribute, setChangesTheFirstOccurrenceOrAppends) {
 
     setAttributeValue(e.node(), "b", "");
     EXPECT_EQ(xmlAttribute(e.node(), "b", "default").asString(), "");
+
+    // A nameless attribute would make the saved text unreadable: it is never written.
+    std::string before = e.saved();
+    setAttributeValue(e.node(), "", "x");
+    xmlAttribute(e.node(), "").set("y");
+    EXPECT_EQ(before, e.saved());
 }
 
 TEST(xmlElement, textsBeyondAsciiSurviveAndUnrepresentableOnesReadEmpty) {

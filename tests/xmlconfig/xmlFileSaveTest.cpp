@@ -161,3 +161,63 @@ TEST(xmlFileSave, aReaderNeverSeesHalfAFile) {
     reader.join();
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
 }
+
+// A text that XML cannot carry is named and nothing is written, since the file would not load;
+// every character XML does carry is saved and reads back as it was.
+TEST(xmlFileSave, aTextThatXmlCannotCarryIsRefusedAndEveryOtherReadsBack) {
+    struct textCase {
+        const char* name;
+        wxString text;
+        std::string reasonInAttribute; // empty: saved
+        std::string reasonInContent;
+    };
+    const textCase cases[] = {
+        {"a control character", wxString::FromUTF8("ops\x01"),
+         "the attribute \"comment\" of a \"monitor\" element holds the character U+0001, which an "
+         "XML file cannot carry",
+         "the text of a \"monitor\" element holds the character U+0001, which an XML file "
+         "cannot carry"},
+        {"an escape character after text", wxString::FromUTF8("Studio \x1b[1m"),
+         "the attribute \"comment\" of a \"monitor\" element holds the character U+001B, which an "
+         "XML file cannot carry",
+         "the text of a \"monitor\" element holds the character U+001B, which an XML file "
+         "cannot carry"},
+        {"U+FFFF", wxString(wxUniChar(0xFFFF)),
+         "the attribute \"comment\" of a \"monitor\" element holds the character U+FFFF, which an "
+         "XML file cannot carry",
+         "the text of a \"monitor\" element holds the character U+FFFF, which an XML file "
+         "cannot carry"},
+        {"tab and line feed", "a\tb\nc", "", ""},
+        {"beyond ASCII and beyond the first plane",
+         wxString::FromUTF8("Zw\xc3\xb6lf \xf0\x9f\x8e\x99 \xef\xbf\xbd"), "", ""},
+    };
+    for (const textCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool inAttribute : {true, false}) {
+            scratchFolder folder;
+            std::string path = folder / "qv.xml";
+            folder.write("qv.xml", "old");
+            wxXmlDocument document = parsed(smallText);
+            wxXmlNode* monitor = document.GetRoot()->GetChildren();
+            if (inAttribute) {
+                monitor->AddAttribute("comment", c.text);
+            } else {
+                monitor->AddChild(new wxXmlNode(wxXML_TEXT_NODE, "", c.text));
+            }
+            fileSaveResult result = saveXmlFile(document, path);
+            const std::string& reason = inAttribute ? c.reasonInAttribute : c.reasonInContent;
+            if (!reason.empty()) {
+                EXPECT_FALSE(result.saved);
+                EXPECT_EQ(result.reason, reason);
+                EXPECT_EQ(read(path), "old");
+                continue;
+            }
+            ASSERT_TRUE(result.saved) << result.reason;
+            wxXmlDocument back;
+            ASSERT_TRUE(parseXml(back, read(path)));
+            wxXmlNode* saved = back.GetRoot()->GetChildren();
+            EXPECT_EQ(inAttribute ? saved->GetAttribute("comment") : saved->GetNodeContent(),
+                      c.text);
+        }
+    }
+}

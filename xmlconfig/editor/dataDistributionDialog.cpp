@@ -32,9 +32,10 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
     auto* boxes = new wxBoxSizer(wxVERTICAL);
     for (wxTreeItemId candidate : candidates) {
         items.push_back(candidate);
-        auto* box =
-            new wxCheckBox(list, wxID_ANY, itemPathLabel(tree, candidate), wxDefaultPosition,
-                           wxDefaultSize, 0, wxDefaultValidator, "check");
+        // Escaped: a check box would take an "&" of a label for its shortcut mark and hide it.
+        auto* box = new wxCheckBox(
+            list, wxID_ANY, wxControl::EscapeMnemonics(itemPathLabel(tree, candidate)),
+            wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
         auto* data = static_cast<xmlTreeItemData*>(tree->GetItemData(candidate));
         if (data != nullptr && data->element == element) {
             box->Disable();

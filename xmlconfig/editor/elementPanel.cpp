@@ -27,6 +27,12 @@ wxStaticText* disabledText(wxWindow* parent, const char* text) {
     return note;
 }
 
+// Display texts carry the element's own values (a folder named "R&D"): an "&" in them is no
+// shortcut mark.
+wxString shownAsItIs(const std::string& text) {
+    return wxControl::EscapeMnemonics(toWide(text));
+}
+
 void addLine(wxWindow* parent, wxSizer* sizer) {
     sizer->Add(
         new wxStaticLine(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
@@ -65,7 +71,7 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* paren
     mouseReportingTreeCtrl* choices = nullptr;
     std::string caption = elementCaption(element, definition);
     if (!caption.empty()) {
-        sizer->Add(new wxStaticText(parent, wxID_ANY, toWide(caption)), 0, wxEXPAND | wxALL,
+        sizer->Add(new wxStaticText(parent, wxID_ANY, shownAsItIs(caption)), 0, wxEXPAND | wxALL,
                    border);
         sizer->AddSpacer(6);
     }
@@ -77,7 +83,8 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* paren
     for (wxXmlNode* c = definition->GetChildren(); c != nullptr; c = c->GetNext()) {
         if (isElementNamed(c, "property") && !isTrue(c, "ignore")) {
             auto* row = new wxBoxSizer(wxHORIZONTAL);
-            auto* label = new wxStaticText(parent, wxID_ANY, toWide(propertyLabel(element, c)));
+            auto* label =
+                new wxStaticText(parent, wxID_ANY, shownAsItIs(propertyLabel(element, c)));
             // The toolkit lets expansion override any alignment, and says so.
             row->Add(label, 1, wxEXPAND | wxALL, border);
             std::string type = xmlAttribute(c, "type").asString();

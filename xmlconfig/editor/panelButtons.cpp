@@ -14,7 +14,7 @@ wxEND_EVENT_TABLE()
 
 actionButton::actionButton(wxWindow* parent, const std::string& label, actionHandlerClosure* a,
                            const actionData& d)
-    : wxButton(parent, wxID_ANY, toWide(label)), action(a), data(d) {}
+    : wxButton(parent, wxID_ANY, wxControl::EscapeMnemonics(toWide(label))), action(a), data(d) {}
 
 void actionButton::onClick(wxCommandEvent&) {
     (*action)(data);

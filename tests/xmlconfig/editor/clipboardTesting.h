@@ -125,7 +125,7 @@ protected:
     wxStaticText* propertyLabel(const std::string& text) const {
         for (wxWindow* w : panelWindows()) {
             auto* label = dynamic_cast<wxStaticText*>(w);
-            if (label != nullptr && label->GetLabel().utf8_string() == text) {
+            if (label != nullptr && label->GetLabelText().utf8_string() == text) {
                 return label;
             }
         }

@@ -106,6 +106,16 @@ TEST_F(editorFixture, choiceTreeListsTemplatesThenDefinitionsWithTheirNewItemLab
     ASSERT_TRUE(select("Leaf 1"));
     EXPECT_EQ((labels{"Items"}),
               childLabels(dialog->shownChoiceTree()->GetRootItem(), dialog->shownChoiceTree()));
+    dialog->Destroy();
+    schema = wxXmlDocument();
+    open(R"(<schema root-set="r"><node name="r" children="sequence" child-set="t"><in set="r"/>
+        </node><template set-name="t" label="Only"><x/></template></schema>)",
+         "<r/>");
+    ASSERT_TRUE(select("<Insert new node>"));
+    choices = dialog->shownChoiceTree();
+    EXPECT_EQ((labels{"Templates", "Items"}), childLabels(choices->GetRootItem(), choices));
+    EXPECT_EQ((labels{"Only"}), childLabels(item("Templates", choices), choices));
+    EXPECT_TRUE(childLabels(item("Items", choices), choices).empty());
 }
 
 TEST_F(editorFixture, itemPathLabelLeavesOutTheRoot) {
@@ -146,8 +156,11 @@ TEST_F(editorFixture, tooltipsFollowTheMouseOverTheLabels) {
     wxTreeCtrl* t = tree();
     EXPECT_TRUE(hover(t, labelCentre(t, t->GetRootItem()), "Root tip"));
     // Without tooltip the comment, substituted and unescaped.
-    EXPECT_TRUE(hover(t, labelCentre(t, item("Item /usr")), "Item comment /usr"));
-    // A placeholder's own tooltip, or the fixed one.
+    EXPECT_TRUE(hover(t, labelCentre(t, item("Item /usr")), "Item comment\t/usr"));
+    // A placeholder's own tooltip, unescaped but not substituted, or the fixed one.
+    t->Expand(item("Group"));
+    guiTest::pumpEvents();
+    EXPECT_TRUE(hover(t, labelCentre(t, item("<Insert new node>")), "Add\nhere ${dir}"));
     EXPECT_TRUE(hover(t, labelCentre(t, item("<Add item>")),
                       "Click here, select an option and push `Insert' to add a new node."));
     // Below the last item: no label, no tooltip.

@@ -32,7 +32,8 @@ protected:
             title = chooser.GetTitle().utf8_string();
             EXPECT_EQ(chooser.candidateItems().size(), chooser.candidateBoxes().size());
             for (wxCheckBox* box : chooser.candidateBoxes()) {
-                std::string label = box->GetLabel().utf8_string();
+                // The label as the box shows it.
+                std::string label = box->GetLabelText().utf8_string();
                 offered.push_back((box->IsChecked() ? "[x] " : "[ ] ") + label +
                                   (box->IsEnabled() ? "" : " (disabled)"));
                 if (!ticked.empty() && box->IsEnabled()) {
@@ -117,6 +118,17 @@ TEST_F(copyToFixture, candidatesShareTheVeryDefinitionOfTheSourceNotMerelyItsNam
     std::string before = configText();
     EXPECT_EQ((labels{"[ ] R (disabled)"}), copyTo(wholeCopy("R"), wxID_OK));
     EXPECT_EQ(before, configText());
+}
+
+// A check box reads "&" as the mark of its keyboard shortcut; the path must show as the tree
+// shows it.
+TEST_F(copyToFixture, aBoxShowsItsPathWithEveryAmpersand) {
+    open(boxSchema,
+         R"(<r><box id="R&amp;D"><box id="Rock &amp; Pop"/></box><box id="a&amp;&amp;b"/></r>)");
+    EXPECT_EQ((labels{"[x] Box R&D", "[x] Box R&D/Box Rock & Pop", "[ ] Box a&&b (disabled)"}),
+              copyTo(wholeCopy("Box a&&b"), wxID_OK, {"Box R&D/Box Rock & Pop"}));
+    EXPECT_EQ(R"(<r><box id="R&amp;D"><box id="a&amp;&amp;b"/></box><box id="a&amp;&amp;b"/></r>)",
+              stripped(configText()));
 }
 
 TEST_F(copyToFixture, propertyCopyWritesTheStoredValueAndAnEmptyOneForAMissingAttribute) {

@@ -92,7 +92,7 @@ protected:
         std::vector<wxWindow*> windows = panelWindows();
         for (size_t i = 0; i + 1 < windows.size(); ++i) {
             auto* text = dynamic_cast<wxStaticText*>(windows[i]);
-            if (text && text->GetLabel().utf8_string() == label) {
+            if (text && text->GetLabelText().utf8_string() == label) {
                 T* found = dynamic_cast<T*>(windows[i + 1]);
                 EXPECT_NE(nullptr, found) << label;
                 return found;
@@ -117,7 +117,8 @@ protected:
         int id = label == "OK" ? wxID_OK : label == "Cancel" ? wxID_CANCEL : wxID_ANY;
         for (wxWindow* w : dialog->GetChildren()) {
             auto* b = dynamic_cast<wxButton*>(w);
-            if (b && (id != wxID_ANY ? b->GetId() == id : b->GetLabel().utf8_string() == label)) {
+            if (b &&
+                (id != wxID_ANY ? b->GetId() == id : b->GetLabelText().utf8_string() == label)) {
                 return b;
             }
         }
@@ -162,7 +163,8 @@ private:
     }
 
     static std::string describe(wxWindow* w) {
-        std::string text = w->GetLabel().utf8_string();
+        auto* control = dynamic_cast<wxControl*>(w);
+        std::string text = (control ? control->GetLabelText() : w->GetLabel()).utf8_string();
         std::string state = w->IsEnabled() ? "" : "disabled ";
         if (dynamic_cast<wxStaticLine*>(w)) {
             return "line";

@@ -28,7 +28,7 @@ TEST_F(editorFixture, childOfAStrictParentCannotBeDeletedAndFileRowsHaveAChooser
               panel());
     ASSERT_TRUE(select("Item /usr"));
     EXPECT_EQ((texts{"text:Item /usr", "line", "text:Directory", "edit", "button:...", "text:File",
-                     "edit", "button:...", "text:Count", "edit", "comment:Item comment /usr",
+                     "edit", "button:...", "text:Count", "edit", "comment:Item comment\t/usr",
                      "line", "text:You can replace this item with:", "choices",
                      "button:Replace this item", "line", "button:Delete this item"}),
               panel());
@@ -60,6 +60,10 @@ TEST_F(editorFixture, panelsOfUnusualDefinitions) {
         {R"(><content/><content multi-line="true"/>)", {"text:e", "line", "edit", "edit"}},
         {R"(><action/><action name="go"/>)",
          {"text:e", "line", "button:<unnamed property>", "button:go"}},
+        // Texts are shown as they are: an "&" is no shortcut mark.
+        {R"(caption="R&amp;D"><property name="a" label="Rock &amp; Pop"/>
+            <action name="go" label="A&amp;&amp;B"/>)",
+         {"text:R&D", "line", "text:Rock & Pop", "edit", "button:A&&B"}},
     };
     for (const panelCase& c : cases) {
         SCOPED_TRACE(c.definition);

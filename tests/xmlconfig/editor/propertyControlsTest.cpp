@@ -156,4 +156,29 @@ TEST_F(controlsFixture, checkBoxesWithTwoAndThreeStates) {
     EXPECT_EQ("true", attribute(e, "two"));
 }
 
+// A property without a name has no attribute to hold its value: whatever its row holds, nothing
+// is written, since an attribute without a name would leave a file that cannot be read again.
+TEST_F(editorFixture, aPropertyWithoutNameWritesNoAttribute) {
+    open(R"(<schema root-set="r">
+  <node name="r" children="sequence" child-set="s" suppress-replacement="true"
+        suppress-deletion="true"><in set="r"/></node>
+  <node name="e" suppress-replacement="true" suppress-deletion="true"><in set="s"/>
+    <property label="Text" optional="true"/>
+    <property label="Opt" type="option"><option value="a" label="Alpha"/></property>
+    <property label="Check" type="boolean"/>
+  </node>
+</schema>)",
+         "<r><e/><e/></r>");
+    wxTreeItemIdValue cookie;
+    wxTreeItemId first = tree()->GetFirstChild(tree()->GetRootItem(), cookie);
+    ASSERT_TRUE(select(first));
+    control<xmlTextCtrl>("Text")->ChangeValue("typed");
+    control<xmlComboBox>("Opt")->SetStringSelection("Alpha");
+    control<xmlCheckBox>("Check")->SetValue(true);
+    ASSERT_TRUE(select(tree()->GetNextSibling(first)));
+    EXPECT_EQ("<r><e/><e/></r>", stripped(configText()));
+    wxXmlDocument reread;
+    EXPECT_TRUE(parseXml(reread, configText()));
+}
+
 } // namespace

@@ -14,7 +14,7 @@ inline const char* const mainSchema = R"(<schema root-set="root">
     <property name="secret" label="Secret" ignore="true"/>
     <action name="test_email" label="Send test" comment="Sends\na test"/>
   </node>
-  <node name="item" label="Item ${dir}" new-item-label="Plain item" comment="Item comment ${dir}"
+  <node name="item" label="Item ${dir}" new-item-label="Plain item" comment="Item comment\t${dir}"
         new-node-creation-label="unused" new-item-tooltip="unused">
     <in set="items"/>
     <property name="dir" label="Directory" type="fs:directory" optional="true"/>
@@ -31,7 +31,8 @@ inline const char* const mainSchema = R"(<schema root-set="root">
     <in set="left"/><in set="right"/>
     <property name="n" label="N" creation-value="new"/>
   </node>
-  <node name="group" label="Group" children="sequence" child-set="items" tooltip="Group tip">
+  <node name="group" label="Group" children="sequence" child-set="items" tooltip="Group tip"
+        new-item-tooltip="Add\nhere ${dir}">
     <in set="items"/>
   </node>
   <template set-name="items" label="Ready item"><item dir="/ready" count="7"/></template>

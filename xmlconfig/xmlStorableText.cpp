@@ -1,0 +1,76 @@
+#include "xmlconfig/xmlStorableText.h"
+
+#include "xmlconfig/xmlElement.h"
+
+#include <cstdio>
+#include <wx/xml/xml.h>
+
+namespace {
+
+bool storable(wxUniChar c) {
+    wxUint32 code = c.GetValue();
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code < 0xFFFE) ||
+           code > 0xFFFF;
+}
+
+// The first character of the text that XML cannot carry, as "U+XXXX"; empty when there is none.
+std::string firstUnstorable(const wxString& text) {
+    for (wxUniChar c : text) {
+        if (!storable(c)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.GetValue()));
+            return code;
+        }
+    }
+    return std::string();
+}
+
+std::string cannotCarry(const std::string& where, const std::string& code) {
+    return where + " holds the character " + code + ", which an XML file cannot carry";
+}
+
+std::string unstorableIn(const wxXmlNode* node) {
+    std::string code;
+    if (node->GetType() == wxXML_ELEMENT_NODE) {
+        for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+            if (!(code = firstUnstorable(a->GetValue())).empty()) {
+                return cannotCarry("the attribute \"" + toNarrow(a->GetName()) + "\" of a \"" +
+                                       toNarrow(node->GetName()) + "\" element",
+                                   code);
+            }
+        }
+        return std::string();
+    }
+    if (!(code = firstUnstorable(node->GetContent())).empty()) {
+        const wxXmlNode* parent = node->GetParent();
+        std::string owner = parent != nullptr && parent->GetType() == wxXML_ELEMENT_NODE
+                                ? "the text of a \"" + toNarrow(parent->GetName()) + "\" element"
+                                : "a text outside the elements";
+        return cannotCarry(owner, code);
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string unstorableText(const wxXmlDocument& document) {
+    // Depth first without recursion: an edited document may nest as deep as it likes.
+    const wxXmlNode* node = document.GetDocumentNode();
+    while (node != nullptr) {
+        std::string reason = unstorableIn(node);
+        if (!reason.empty()) {
+            return reason;
+        }
+        if (node->GetChildren() != nullptr) {
+            node = node->GetChildren();
+            continue;
+        }
+        while (node != nullptr && node->GetNext() == nullptr) {
+            node = node->GetParent();
+        }
+        if (node != nullptr) {
+            node = node->GetNext();
+        }
+    }
+    return std::string();
+}
