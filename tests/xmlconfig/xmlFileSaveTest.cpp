@@ -168,28 +168,15 @@ TEST(xmlFileSave, aTextThatXmlCannotCarryIsRefusedAndEveryOtherReadsBack) {
     struct textCase {
         const char* name;
         wxString text;
-        std::string reasonInAttribute; // empty: saved
-        std::string reasonInContent;
+        const char* refused; // the character named, or empty when the text is saved
     };
     const textCase cases[] = {
-        {"a control character", wxString::FromUTF8("ops\x01"),
-         "the attribute \"comment\" of a \"monitor\" element holds the character U+0001, which an "
-         "XML file cannot carry",
-         "the text of a \"monitor\" element holds the character U+0001, which an XML file "
-         "cannot carry"},
-        {"an escape character after text", wxString::FromUTF8("Studio \x1b[1m"),
-         "the attribute \"comment\" of a \"monitor\" element holds the character U+001B, which an "
-         "XML file cannot carry",
-         "the text of a \"monitor\" element holds the character U+001B, which an XML file "
-         "cannot carry"},
-        {"U+FFFF", wxString(wxUniChar(0xFFFF)),
-         "the attribute \"comment\" of a \"monitor\" element holds the character U+FFFF, which an "
-         "XML file cannot carry",
-         "the text of a \"monitor\" element holds the character U+FFFF, which an XML file "
-         "cannot carry"},
-        {"tab and line feed", "a\tb\nc", "", ""},
+        {"a control character", wxString::FromUTF8("ops\x01"), "U+0001"},
+        {"an escape character after text", wxString::FromUTF8("Studio \x1b[1m"), "U+001B"},
+        {"U+FFFF", wxString(wxUniChar(0xFFFF)), "U+FFFF"},
+        {"tab and line feed", "a\tb\nc", ""},
         {"beyond ASCII and beyond the first plane",
-         wxString::FromUTF8("Zw\xc3\xb6lf \xf0\x9f\x8e\x99 \xef\xbf\xbd"), "", ""},
+         wxString::FromUTF8("Zw\xc3\xb6lf \xf0\x9f\x8e\x99 \xef\xbf\xbd"), ""},
     };
     for (const textCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,10 +192,12 @@ TEST(xmlFileSave, aTextThatXmlCannotCarryIsRefusedAndEveryOtherReadsBack) {
                 monitor->AddChild(new wxXmlNode(wxXML_TEXT_NODE, "", c.text));
             }
             fileSaveResult result = saveXmlFile(document, path);
-            const std::string& reason = inAttribute ? c.reasonInAttribute : c.reasonInContent;
-            if (!reason.empty()) {
+            if (*c.refused != '\0') {
                 EXPECT_FALSE(result.saved);
-                EXPECT_EQ(result.reason, reason);
+                EXPECT_EQ(result.reason, std::string(inAttribute ? "the attribute \"comment\" of a"
+                                                                 : "the text of a") +
+                                             " \"monitor\" element holds the character " +
+                                             c.refused + ", which an XML file cannot carry");
                 EXPECT_EQ(read(path), "old");
                 continue;
             }

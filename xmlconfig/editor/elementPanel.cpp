@@ -122,8 +122,8 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* paren
                       wxEXPAND | wxALL, border);
         } else if (isElementNamed(c, "action")) {
             actionData data{xmlAttribute(c, "name").asString(), element, definition};
-            auto* button =
-                new actionButton(parent, propertyLabel(element, c), &actionForwarder, data);
+            auto* button = new actionButton(parent, shownAsItIs(propertyLabel(element, c)),
+                                            &actionForwarder, data);
             wxString comment;
             if (c->GetAttribute("comment", &comment)) {
                 button->SetToolTip(unescapeDisplayText(comment));

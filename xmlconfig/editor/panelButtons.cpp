@@ -12,9 +12,9 @@ wxBEGIN_EVENT_TABLE(actionButton, wxButton)
     EVT_BUTTON(wxID_ANY, actionButton::onClick)
 wxEND_EVENT_TABLE()
 
-actionButton::actionButton(wxWindow* parent, const std::string& label, actionHandlerClosure* a,
+actionButton::actionButton(wxWindow* parent, const wxString& label, actionHandlerClosure* a,
                            const actionData& d)
-    : wxButton(parent, wxID_ANY, wxControl::EscapeMnemonics(toWide(label))), action(a), data(d) {}
+    : wxButton(parent, wxID_ANY, label), action(a), data(d) {}
 
 void actionButton::onClick(wxCommandEvent&) {
     (*action)(data);

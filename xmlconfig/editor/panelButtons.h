@@ -11,7 +11,8 @@ class wxXmlNode;
 // A button of an element panel that hands one action of the element's definition to the dialog.
 class actionButton : public wxButton {
 public:
-    actionButton(wxWindow* parent, const std::string& label, actionHandlerClosure* action,
+    // The label is shown as given: the caller escapes any "&" that is no shortcut mark.
+    actionButton(wxWindow* parent, const wxString& label, actionHandlerClosure* action,
                  const actionData& data);
 
 private:
