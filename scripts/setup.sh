@@ -9,7 +9,7 @@ packages=(
   libwxgtk3.2-dev
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
-  python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick
+  python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick dbus-x11
   libunwind-dev libdw-dev binutils xclip e2fsprogs
 )
 
