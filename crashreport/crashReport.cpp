@@ -130,11 +130,17 @@ public:
 
     void writeThreads() {
         threadContexts::prepare();
+        batch.count = 0;
         threadContexts::forEachThread(
             [](pid_t thread, void* self) {
-                static_cast<reportImplementation*>(self)->writeThread(thread);
+                auto& report = *static_cast<reportImplementation*>(self);
+                report.batch.threads[report.batch.count++] = thread;
+                if (report.batch.count == threadContexts::batchRoom) {
+                    report.writeBatch();
+                }
             },
             this);
+        writeBatch();
     }
 
 private:
@@ -244,35 +250,57 @@ private:
         write("\n");
     }
 
-    void writeThread(pid_t thread) {
-        if (thread == gettid()) {
-            write("Thread: #");
-            write(hex8(static_cast<std::uint64_t>(thread)));
-            write(" (crash)\n");
-            return;
+    // The threads listed so far, in their order: the others are asked for their contexts all at
+    // once and walked while they wait; only then are the frames looked up and written.
+    void writeBatch() {
+        pid_t asked[threadContexts::batchRoom] = {};
+        std::size_t askedCount = 0;
+        for (std::size_t i = 0; i < batch.count; ++i) {
+            if (batch.threads[i] != gettid()) {
+                asked[askedCount++] = batch.threads[i];
+            }
         }
-        const ucontext_t* context = threadContexts::capture(thread);
-        if (context == nullptr) {
-            return;
+        threadContexts::captureBatch(asked, askedCount);
+        for (std::size_t i = 0; i < askedCount; ++i) {
+            // Only the walk reads a thread's stack; the threads go on before the lookups.
+            batch.walking = i;
+            batch.frameCounts[i] = 0;
+            if (threadContexts::captured(i) != nullptr) {
+                reportRecovery::runGuarded(
+                    [](void* self) {
+                        auto& report = *static_cast<reportImplementation*>(self);
+                        const std::size_t i = report.batch.walking;
+                        report.batch.frameCounts[i] =
+                            capture(*threadContexts::captured(i), true, batchFrames[i], maxFrames);
+                    },
+                    this);
+            }
         }
-        // Only the walk reads the thread's stack; it goes on before the lookups.
-        capturing = {context, 0};
-        reportRecovery::runGuarded(
-            [](void* self) {
-                auto& report = *static_cast<reportImplementation*>(self);
-                report.capturing.count = capture(*report.capturing.context, true);
-            },
-            this);
+        bool answered[threadContexts::batchRoom];
+        for (std::size_t i = 0; i < askedCount; ++i) {
+            answered[i] = threadContexts::captured(i) != nullptr;
+        }
         threadContexts::release();
-        write("Thread: #");
-        write(hex8(static_cast<std::uint64_t>(thread)));
-        write("\n");
-        reportRecovery::runGuarded(
-            [](void* self) {
-                auto& report = *static_cast<reportImplementation*>(self);
-                report.describe(report.capturing.count);
-            },
-            this);
+        for (std::size_t i = 0, j = 0; i < batch.count; ++i) {
+            const bool crashing = batch.threads[i] == gettid();
+            if (!crashing && !answered[j++]) {
+                continue;
+            }
+            write("Thread: #");
+            write(hex8(static_cast<std::uint64_t>(batch.threads[i])));
+            write(crashing ? " (crash)\n" : "\n");
+            if (!crashing) {
+                batch.walking = j - 1;
+                reportRecovery::runGuarded(
+                    [](void* self) {
+                        auto& report = *static_cast<reportImplementation*>(self);
+                        const std::size_t i = report.batch.walking;
+                        report.describe(batchFrames[i], report.batch.frameCounts[i]);
+                    },
+                    this);
+            }
+        }
+        batch.count = 0;
     }
 
     static void typeLine(const std::type_info& type, const void* object, void* self) {
@@ -301,10 +329,19 @@ private:
     int pipeWrite;
     thrownObject thrown = {nullptr, nullptr};
     struct {
-        const ucontext_t* context;
+        pid_t threads[threadContexts::batchRoom];
         std::size_t count;
-    } capturing = {nullptr, 0};
+        std::size_t frameCounts[threadContexts::batchRoom];
+        // The thread of the batch being walked or described.
+        std::size_t walking;
+    } batch = {};
+
+    // The walked frames of a batch's threads, set aside beforehand.
+    static walkedFrame batchFrames[threadContexts::batchRoom][maxFrames];
 };
+
+stackWalker::walkedFrame reportImplementation::batchFrames[threadContexts::batchRoom]
+                                                          [stackWalker::maxFrames];
 
 struct reportJob {
     const exceptionRecord* record;

@@ -83,10 +83,11 @@ void stackWalker::beginReport() {
 }
 
 void stackWalker::walk(const ucontext_t& context, bool signalContext) {
-    describe(capture(context, signalContext));
+    describe(frames, capture(context, signalContext, frames, maxFrames));
 }
 
-std::size_t stackWalker::capture(const ucontext_t& context, bool signalContext) {
+std::size_t stackWalker::capture(const ucontext_t& context, bool signalContext, walkedFrame* frames,
+                                 std::size_t room) {
     if (!dbghelpBinder::init()) {
         return 0;
     }
@@ -95,15 +96,15 @@ std::size_t stackWalker::capture(const ucontext_t& context, bool signalContext) 
     std::memset(&frame, 0, sizeof frame);
     frame.signalContext = signalContext;
     std::size_t count = 0;
-    while (count < maxFrames && dbghelpBinder::StackWalk(process, &frame, &context,
-                                                         dbghelpBinder::SymFunctionTableAccess,
-                                                         dbghelpBinder::SymGetModuleBase)) {
+    while (count < room && dbghelpBinder::StackWalk(process, &frame, &context,
+                                                    dbghelpBinder::SymFunctionTableAccess,
+                                                    dbghelpBinder::SymGetModuleBase)) {
         frames[count++] = {frame.pc, frame.exactPc};
     }
     return count;
 }
 
-void stackWalker::describe(std::size_t count) {
+void stackWalker::describe(const walkedFrame* frames, std::size_t count) {
     const pid_t process = getpid();
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t pc = frames[i].pc;

@@ -54,12 +54,14 @@ protected:
         bool exact;
     };
 
-    // Steps through the stack into the set-aside frames and returns their number. Only this part
-    // reads the stack, so a thread that must hold still for it can go on afterwards.
-    static std::size_t capture(const ucontext_t& context, bool signalContext);
-    // Looks up and hands on the first count captured frames.
-    void describe(std::size_t count);
+    // Steps through the stack into frames (room for so many) and returns their number. Only this
+    // part reads the stack, so a thread that must hold still for it can go on afterwards.
+    static std::size_t capture(const ucontext_t& context, bool signalContext, walkedFrame* frames,
+                               std::size_t room);
+    // Looks up and hands on count captured frames.
+    void describe(const walkedFrame* frames, std::size_t count);
 
 private:
+    // The frames of walk.
     static walkedFrame frames[maxFrames];
 };

@@ -112,6 +112,9 @@ TEST_F(serviceCrash, aSegmentationFaultSentFromOutsideIsReportedWithEveryThread)
     EXPECT_EQ(running("runServiceDispatcher"), 1);
     EXPECT_EQ(running("serviceSupport::impl::serviceMain"), 1);
     EXPECT_EQ(running("qvUnit::Entry"), 2) << "one thread per unit\n" << installed.report();
+    EXPECT_EQ(
+        running("serviceSupport::impl::serviceMainFunctionTrampoline(int, char**)::app::OnInit"), 1)
+        << "named after the method of the local class that holds the address";
     EXPECT_EQ(report.unparsed, std::vector<std::string>());
     EXPECT_EQ(installed.reportArguments(),
               (std::vector<std::string>{installed.folder() / "crashpost", "qv_service"}));
