@@ -1,5 +1,6 @@
-// qv_service itself with a recording crashpost next to it: a SIGSEGV sent while its units run
-// ends in a report that names its threads, and the process ends with that signal.
+// qv_service itself, the launcher and the service program it starts, with a recording crashpost
+// next to them: a SIGSEGV sent while its units run ends in a report that names the service program
+// and its threads, and the process ends with that signal.
 
 #include "crashProbeFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
@@ -29,6 +30,7 @@ public:
     serviceCrash()
         : serviceProcessFixture(QV_SERVICE),
           installed(QV_SERVICE, debugHelp::library, reportProgram::recording) {
+        fs::copy_file(QV_SERVICE_LAUNCHER, launcher);
         fs::copy_file(QV_SCHEMA, installed.folder() / "qv-service-config-schema.xml");
         fs::create_directories(root.path() + "/etc/Quorvel");
         std::string units;
@@ -52,6 +54,7 @@ public:
     }
 
     crashFolder installed;
+    const std::string launcher = installed.folder() / "qv_service";
 };
 
 } // namespace
@@ -59,8 +62,7 @@ public:
 TEST_F(serviceCrash, aSegmentationFaultSentFromOutsideIsReportedWithEveryThread) {
     SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
     // No core file: the crash is the point.
-    childProcess service({"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", installed.program()},
-                         root.path());
+    childProcess service({"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", launcher}, root.path());
     ASSERT_TRUE(waitUntilRunning()) << service.errors();
     // Each unit traces "idle" after every quiet round of its loop: both are in it by now.
     ASSERT_TRUE(waitFor([&] { return idleRounds() >= 4; })) << service.errors();
@@ -103,5 +105,6 @@ TEST_F(serviceCrash, aSegmentationFaultSentFromOutsideIsReportedWithEveryThread)
     EXPECT_EQ(running("qvUnit::Entry"), 2) << "one thread per unit\n" << installed.report();
     EXPECT_EQ(report.unparsed, std::vector<std::string>());
     EXPECT_EQ(installed.reportArguments(),
-              (std::vector<std::string>{installed.folder() / "crashpost", "qv_service"}));
+              (std::vector<std::string>{installed.folder() / "crashpost",
+                                        fs::path(QV_SERVICE).filename().string()}));
 }
