@@ -1,6 +1,7 @@
-// qv_service itself with a recording crashpost next to it: a SIGSEGV sent while its units run
-// ends in a report that names its threads, and the process ends with that signal; so does a crash
-// of one of its threads inside the allocator, with the allocator's lock held.
+// qv_service itself, the launcher and the service program it starts, with a recording crashpost
+// next to them: a SIGSEGV sent while its units run ends in a report that names the service program
+// and its threads, and the process ends with that signal; so does a crash of one of its threads
+// inside the allocator, with the allocator's lock held.
 
 #include "crashProbeFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
@@ -30,6 +31,7 @@ public:
     serviceCrash()
         : serviceProcessFixture(QV_SERVICE),
           installed(QV_SERVICE, debugHelp::library, reportProgram::recording) {
+        fs::copy_file(QV_SERVICE_LAUNCHER, launcher);
         fs::copy_file(QV_SCHEMA, installed.folder() / "qv-service-config-schema.xml");
         fs::create_directories(root.path() + "/etc/Quorvel");
         std::string units;
@@ -46,8 +48,7 @@ public:
     std::unique_ptr<childProcess> startUnits() {
         // No core file: the crash is the point.
         auto service = std::make_unique<childProcess>(
-            std::vector<std::string>{"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"",
-                                     installed.program()},
+            std::vector<std::string>{"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", launcher},
             root.path());
         EXPECT_TRUE(waitUntilRunning()) << service->errors();
         // Each unit traces "idle" after every quiet round of its loop: both are in it by now.
@@ -66,6 +67,7 @@ public:
     }
 
     crashFolder installed;
+    const std::string launcher = installed.folder() / "qv_service";
 };
 
 } // namespace
@@ -117,7 +119,8 @@ TEST_F(serviceCrash, aSegmentationFaultSentFromOutsideIsReportedWithEveryThread)
         << "named after the method of the local class that holds the address";
     EXPECT_EQ(report.unparsed, std::vector<std::string>());
     EXPECT_EQ(installed.reportArguments(),
-              (std::vector<std::string>{installed.folder() / "crashpost", "qv_service"}));
+              (std::vector<std::string>{installed.folder() / "crashpost",
+                                        fs::path(QV_SERVICE).filename().string()}));
 }
 
 TEST_F(serviceCrash, aThreadThatCrashesInsideTheAllocatorWithItsLockHeldGetsTheWholeReport) {

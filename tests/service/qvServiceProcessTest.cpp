@@ -387,6 +387,41 @@ TEST_F(qvServiceProcess, aSignalBeforeTheMainFunctionIsAControlNotTheEnd) {
     }
 }
 
+// A supervisor may signal right after it started the service, while the system's loader still
+// maps and relocates the program's libraries: a stop must still be a clean stop and a reload a
+// reload. The start is held there by an audit library of the loader, until a writer opens its FIFO.
+TEST_F(qvServiceProcess, aSignalWhileTheLibrariesLoadIsAControlNotTheEnd) {
+    const std::string fifo = root.path() + "/loader-hold";
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    writeConfiguration("<qv-config/>");
+    for (int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(root.eventLogFile());
+        fs::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        auto service = startService({"LD_AUDIT=" QV_LOADER_HOLD, "QV_LOADER_HOLD=" + fifo});
+        const std::string wchan = "/proc/" + std::to_string(service->id()) + "/wchan";
+        const bool held =
+            waitFor([&] { return scratchRoot::readAll(wchan) == "wait_for_partner"; });
+        if (held) {
+            kill(service->id(), signal);
+        }
+        int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) {
+            close(writer);
+        }
+        ASSERT_TRUE(held) << "the start waits in the loader";
+
+        if (signal == SIGHUP) {
+            EXPECT_TRUE(awaitEvent(reloading)) << "ended by signal " << service->endingSignal();
+            kill(service->id(), SIGTERM);
+        }
+        EXPECT_EQ(service->exitCode(), 0) << "ended by signal " << service->endingSignal();
+        EXPECT_TRUE(reportsState(serviceState::stopped));
+        EXPECT_EQ(countEvents(startedUp), 1);
+    }
+}
+
 // No configuration nests anywhere near this deep; freeing such a tree one level per call would
 // overflow the stack. The file is refused like one that does not load.
 TEST_F(qvServiceProcess, aConfigurationNestedFarTooDeepIsRefusedAtStartAndAtReload) {
