@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-directoryWatch::directoryWatch() = default;
+directoryWatch::directoryWatch() : phase(nextWakePhase()) {}
 
 directoryWatch::~directoryWatch() {
     close();
@@ -79,9 +79,10 @@ bool directoryWatch::request(char* buffer, std::size_t length) {
     return true;
 }
 
-changeWait directoryWatch::wait(int timeout, std::size_t& bytes, bool inStep) {
+changeWait directoryWatch::wait(int timeout, std::size_t& bytes, bool inPhase) {
     bytes = 0;
-    const waitDeadline deadline = deadlineAfter(timeout, inStep);
+    const waitDeadline deadline =
+        inPhase ? deadlineInPhase(timeout, phase) : deadlineAfter(timeout);
     if (!hub) {
         // A watch that can never complete.
         sleepUntil(deadline);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/changeRecords.h"
+#include "platform/waitDeadline.h"
 
 #include <cstddef>
 #include <memory>
@@ -48,14 +49,16 @@ public:
     // pending, the directory gone, or the system cannot watch it.
     bool request(char* buffer, std::size_t length);
     // Waits at most timeout milliseconds (negative: without limit) for a request to end; bytes
-    // receives the byte count of a completion. In step, the wait ends at the last whole second of
-    // the monotonic clock within the timeout, when there is one (see deadlineAfter).
-    changeWait wait(int timeout, std::size_t& bytes, bool inStep = false);
+    // receives the byte count of a completion. In phase, the wait ends at the last moment of this
+    // watch's own phase of the second within the timeout, when there is one (see deadlineInPhase).
+    changeWait wait(int timeout, std::size_t& bytes, bool inPhase = false);
     // Cancels the pending request: it never completes (a completion not yet waited for is
     // dropped), and once this returns nothing writes into its buffer any more.
     void cancel();
 
 private:
+    // Where in the second this watch's waits in phase end, apart from the other watches'.
+    const wakePhase phase;
     std::shared_ptr<changeHub> hub;
     std::unique_ptr<watchedTree> tree;
 };

@@ -61,9 +61,9 @@ void dirMonitorWin32::check(int timeout) {
         return;
     }
     std::size_t bytes = 0;
-    // A wait right after a quiet one ends on the whole second, together with the other idle
-    // monitors. One right after a change runs its full time, so that a quiet wait still means
-    // no change for at least that long.
+    // A wait right after a quiet one ends at this monitor's own phase of the second, apart from
+    // the other idle monitors, so that they never all wake at once. One right after a change runs
+    // its full time, so that a quiet wait still means no change for at least that long.
     const changeWait result = directory.wait(timeout, bytes, quiet);
     quiet = result != changeWait::completed;
     if (result == changeWait::completed) {
