@@ -48,7 +48,7 @@ bool directoryWatch::acceptsRequests() const {
     return shared->accepts(tree->root);
 }
 
-bool directoryWatch::request(char* buffer, std::size_t length) {
+bool directoryWatch::request(std::vector<char>& buffer, std::size_t length) {
     if (!tree || tree->broken) {
         return false;
     }
@@ -73,7 +73,7 @@ bool directoryWatch::request(char* buffer, std::size_t length) {
         return false;
     }
     tree->pending = true;
-    tree->buffer = buffer;
+    tree->buffer = &buffer;
     tree->capacity = length;
     hub->deliver(*tree);
     return true;
@@ -94,7 +94,7 @@ changeWait directoryWatch::wait(int timeout, std::size_t& bytes, bool inPhase) {
     }
     std::lock_guard<std::mutex> guard(hub->lock);
     changeCompletion completion = tree->completions.front();
-    tree->completions.pop_front();
+    tree->completions.erase(tree->completions.begin());
     bytes = completion.bytes;
     return completion.result;
 }

@@ -24,8 +24,7 @@ int fileSize(const std::string& path) {
 } // namespace
 
 dirMonitorWin32::dirMonitorWin32()
-    : visitor(nullptr), directoryMode(1), buffer(bufferLength), lastSize(-1), requesting(false),
-      quiet(false) {}
+    : visitor(nullptr), directoryMode(1), lastSize(-1), requesting(false), quiet(false) {}
 
 dirMonitorWin32::~dirMonitorWin32() {
     // Cancels the pending request before the buffer it writes into is released.
@@ -94,7 +93,7 @@ void dirMonitorWin32::closeDirectory() {
 
 void dirMonitorWin32::issueRequest() {
     arrivals.requestMade();
-    requesting = directory.request(buffer.data(), buffer.size());
+    requesting = directory.request(buffer, bufferLength);
 }
 
 // A directory that is deleted, or renamed away, and made again, or one that could not be watched
