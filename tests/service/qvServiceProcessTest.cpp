@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,42 @@ TEST_F(qvServiceProcess, silenceIsReportedToEveryRecipientAndAudioEndsIt) {
                   "a@example.org Studio: [notice] Audio has been received in " + dir + ".",
                   "b@example.org Studio: [notice] Audio has been received in " + dir + "."}));
     EXPECT_EQ(all[2].mailFrom, "qv@example.org");
+}
+
+// The mail libraries (libcurl, mimetic, and TLS below them) cost memory and start-up time: they are
+// loaded only when the first mail goes out.
+TEST_F(qvServiceProcess, theMailLibrariesAreLoadedWithTheFirstMail) {
+    smtpTestServer server;
+    std::string dir = recordings("studio");
+    auto configuration = [&](const std::string& mail, int generation) {
+        return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'>" +
+               quickMonitor(dir + std::string(generation, '/'), mail) + "</qv-config>";
+    };
+    auto mapped = [](pid_t pid) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        std::set<std::string> found;
+        for (std::string line; std::getline(maps, line);) {
+            for (const char* name : {"libcurl", "libmimetic", "libssl", "qv_mailstack"}) {
+                if (line.find(name) != std::string::npos) {
+                    found.insert(name);
+                }
+            }
+        }
+        return found;
+    };
+    writeConfiguration(configuration("", 0));
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    EXPECT_EQ(mapped(service.id()), std::set<std::string>()) << "no mail yet";
+
+    int before = static_cast<int>(root.events().size());
+    writeConfiguration(configuration("error_email='true' email='a@example.org'", 1));
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(silence(dir + "/"), before));
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(mapped(service.id()),
+              (std::set<std::string>{"libcurl", "libmimetic", "libssl", "qv_mailstack"}));
 }
 
 TEST_F(qvServiceProcess, reloadRestartsTheUnitsFromTheFileAndSurvivesADamagedFile) {
