@@ -49,10 +49,15 @@ std::string configuration(int monitors) {
     return text + "</qv-config>";
 }
 
-// Opens the editor as the program does and gives the time until it shows its root panel.
-double openEditor(wxXmlDocument& schema, wxXmlDocument& config, xmlConfiguratorDialog*& dialog) {
+// Opens the editor as the program does and gives the time until it shows its root panel (and,
+// when asked, the time its construction took).
+double openEditor(wxXmlDocument& schema, wxXmlDocument& config, xmlConfiguratorDialog*& dialog,
+                  double* constructed = nullptr) {
     auto start = clock_type::now();
     dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, nullptr);
+    if (constructed != nullptr) {
+        *constructed = millisecondsSince(start);
+    }
     dialog->CentreOnScreen(wxBOTH);
     dialog->Show();
     pump(); // the first idle time selects the root and shows its panel
@@ -134,9 +139,11 @@ int main(int argc, char** argv) {
                 dialog->Destroy();
                 pump();
             }
-            double shown = openEditor(schema, config, dialog);
-            std::printf("opening %d: dialog shown with the root panel in %.1f ms\n", opening,
-                        shown);
+            double constructed = 0;
+            double shown = openEditor(schema, config, dialog, &constructed);
+            std::printf("opening %d: dialog constructed in %.1f ms, shown with the root panel in "
+                        "%.1f ms\n",
+                        opening, constructed, shown);
         }
 
         wxTreeCtrl* tree = dialog->configurationTree();
