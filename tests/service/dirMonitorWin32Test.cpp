@@ -271,12 +271,18 @@ TEST(dirMonitorWin32, aDirectoryThatComesBackIsWatchedAgainWithWhatArrivedMeanwh
     for (const comebackCase& c : comebackCases) {
         SCOPED_TRACE(c.name);
         watchedDirectory watched;
+        watchedDirectory fence;
         watched.tree.write("old.au");
         awaitClockPast(watched.tree / "old.au");
         ASSERT_TRUE(watched.start());
+        ASSERT_TRUE(fence.start());
         monitorRecorder& recorder = watched.recorder;
 
         c.away(watched.tree, watched.outside);
+        // Every watch of the process reads one queue of the system in order: once a change made
+        // after the directory went is through, so is the directory's end, however busy the
+        // machine.
+        EXPECT_EQ(std::vector<std::string>(), fence.changesUntilMarker());
         // The removals come first; then the request fails and no other is accepted.
         ASSERT_TRUE(
             recorder.checkUntil(watched.monitor, [](const std::string& e) { return e == "idle"; }));

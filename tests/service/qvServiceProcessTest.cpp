@@ -1,6 +1,7 @@
 // qv_service itself, end to end: the real program with the schema next to it, a QV_ROOT in a
 // scratch folder, real directories, a real SMTP server, signals and sc.
 
+#include "mail/transferLimits.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
@@ -512,7 +513,9 @@ TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
         {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect"},
         {"no reply to the message", smtpTestServerOptions::silentAfterData, "message"},
     };
-    const auto fewSeconds = std::chrono::seconds(10);
+    // Half the shortest production bound: a notice that was not abandoned would hold longer,
+    // and a busy machine has time to spare.
+    const auto fewSeconds = std::chrono::seconds(defaultTransferLimits.connectSeconds) / 2;
     for (const silenceCase& c : cases) {
         SCOPED_TRACE(c.name);
         smtpTestServerOptions options;
