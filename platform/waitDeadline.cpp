@@ -33,8 +33,8 @@ wakePhase nextWakePhase() {
     // Steps of the golden ratio's fractional part: the phases never bunch, whatever their count.
     const long long goldenStep = 618033989LL;
     static std::atomic<unsigned long long> waiters(0);
-    const unsigned long long n = waiters++;
-    return wakePhase{static_cast<long>((n * goldenStep) % nanosecondsPerSecond)};
+    const unsigned long long crowd = waiters++ / wakeCrowd;
+    return wakePhase{static_cast<long>((crowd * goldenStep) % nanosecondsPerSecond)};
 }
 
 waitDeadline deadlineAfter(int timeout) {

@@ -16,8 +16,13 @@ struct wakePhase {
     long nanoseconds;
 };
 
-// A phase for the next waiter. Successive calls spread their phases evenly over the second,
-// however many waiters come: each falls into the largest gap the earlier ones left, nearly.
+// How many waiters share one phase. The system wakes a crowd of sleepers at one instant far more
+// cheaply than each at an instant of its own, yet thousands at once make the load soar: crowds
+// of this size keep most of that saving and never pile up.
+const unsigned wakeCrowd = 64;
+// A phase for the next waiter. Successive crowds of wakeCrowd waiters spread their phases evenly
+// over the second, however many come: each falls into the largest gap the earlier ones left,
+// nearly.
 wakePhase nextWakePhase();
 
 // A deadline the timeout (negative: without limit) from now.

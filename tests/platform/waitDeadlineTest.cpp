@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -57,11 +58,11 @@ TEST(waitDeadline, aWaitInPhaseEndsAtTheLastMomentOfItsPhaseWithinTheTimeout) {
     EXPECT_LE(at, monotonicNow() + 10 * millisecond);
 }
 
-// Many idle waiters must not all wake at the same instant: each keeps a phase of its own, and
-// together they spread over the whole second.
-TEST(waitDeadline, waitersWakeApartEachAtItsOwnPhaseOnceASecond) {
-    const int waiters = 1000;
-    std::vector<long long> wakes;
+// Many idle waiters must not all wake at the same instant: each keeps a phase of its own, shared
+// by a crowd of limited size, and the crowds spread over the whole second.
+TEST(waitDeadline, waitersWakeInSmallCrowdsEachAtItsOwnPhaseOnceASecond) {
+    const int waiters = 5000;
+    std::map<long long, int> crowds;
     for (int n = 0; n < waiters; ++n) {
         const wakePhase phase = nextWakePhase();
         // Each wakes at its deadline, works a little, and waits again: the same phase, a second
@@ -79,22 +80,22 @@ TEST(waitDeadline, waitersWakeApartEachAtItsOwnPhaseOnceASecond) {
             last = at;
             now = at + 3 * millisecond;
         }
-        wakes.push_back(last % second);
+        ++crowds[last % second];
     }
-    std::sort(wakes.begin(), wakes.end());
-    long long widestGap = wakes.front() + second - wakes.back();
-    for (std::size_t i = 1; i < wakes.size(); ++i) {
-        widestGap = std::max(widestGap, wakes[i] - wakes[i - 1]);
+    int largest = 0;
+    for (const auto& crowd : crowds) {
+        largest = std::max(largest, crowd.second);
     }
-    // Spread evenly, 1000 waiters leave no gap of more than a few milliseconds.
-    EXPECT_LT(widestGap, 3 * millisecond);
-    // No more than a handful ever share one millisecond.
-    std::size_t crowd = 0;
-    for (std::size_t i = 0, j = 0; j < wakes.size(); ++j) {
-        while (wakes[j] - wakes[i] >= millisecond) {
-            ++i;
-        }
-        crowd = std::max(crowd, j - i + 1);
+    EXPECT_LE(largest, static_cast<int>(wakeCrowd) + 1) << "no more than a crowd at one instant";
+    // The crowds spread evenly: no gap between them of more than a few times their spacing.
+    std::vector<long long> phases;
+    for (const auto& crowd : crowds) {
+        phases.push_back(crowd.first);
     }
-    EXPECT_LE(crowd, 4u);
+    long long widestGap = phases.front() + second - phases.back();
+    for (std::size_t i = 1; i < phases.size(); ++i) {
+        widestGap = std::max(widestGap, phases[i] - phases[i - 1]);
+    }
+    EXPECT_GE(phases.size(), static_cast<std::size_t>(waiters / wakeCrowd));
+    EXPECT_LT(widestGap, 3 * second / static_cast<long long>(phases.size()));
 }
