@@ -59,9 +59,9 @@ TEST(waitDeadline, aWaitInPhaseEndsAtTheLastMomentOfItsPhaseWithinTheTimeout) {
 }
 
 // Many idle waiters must not all wake at the same instant: each keeps a phase of its own, shared
-// by a crowd of limited size, and the crowds spread over the whole second.
+// by a crowd of limited size, and the crowds spread evenly over the second.
 TEST(waitDeadline, waitersWakeInSmallCrowdsEachAtItsOwnPhaseOnceASecond) {
-    const int waiters = 5000;
+    const int waiters = 1000;
     std::map<long long, int> crowds;
     for (int n = 0; n < waiters; ++n) {
         const wakePhase phase = nextWakePhase();
@@ -82,20 +82,11 @@ TEST(waitDeadline, waitersWakeInSmallCrowdsEachAtItsOwnPhaseOnceASecond) {
         }
         ++crowds[last % second];
     }
-    int largest = 0;
+    // Every instant takes its share, and a thousand waiters make crowds of at most 64.
+    ASSERT_EQ(static_cast<std::size_t>(wakeInstants), crowds.size());
     for (const auto& crowd : crowds) {
-        largest = std::max(largest, crowd.second);
+        EXPECT_EQ(0, crowd.first % (second / wakeInstants));
+        EXPECT_LE(crowd.second, waiters / wakeInstants + 2);
+        EXPECT_GE(crowd.second, waiters / wakeInstants - 2);
     }
-    EXPECT_LE(largest, static_cast<int>(wakeCrowd) + 1) << "no more than a crowd at one instant";
-    // The crowds spread evenly: no gap between them of more than a few times their spacing.
-    std::vector<long long> phases;
-    for (const auto& crowd : crowds) {
-        phases.push_back(crowd.first);
-    }
-    long long widestGap = phases.front() + second - phases.back();
-    for (std::size_t i = 1; i < phases.size(); ++i) {
-        widestGap = std::max(widestGap, phases[i] - phases[i - 1]);
-    }
-    EXPECT_GE(phases.size(), static_cast<std::size_t>(waiters / wakeCrowd));
-    EXPECT_LT(widestGap, 3 * second / static_cast<long long>(phases.size()));
 }

@@ -443,7 +443,7 @@ TEST(dirMonitorWin32, aFileWithANameBeyondAsciiIsWatched) {
 // system's load soar for a moment every second: they wake in small crowds, each crowd at a phase
 // of its own.
 TEST(dirMonitorWin32, idleMonitorsWakeInSmallCrowdsApart) {
-    const int monitors = 3 * wakeCrowd;
+    const int monitors = 3 * wakeInstants;
     std::vector<std::unique_ptr<watchedDirectory>> watched;
     for (int n = 0; n < monitors; ++n) {
         watched.emplace_back(new watchedDirectory);
