@@ -9,13 +9,37 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 // The service program's file name; it lies in the launcher's own folder.
 const char serviceProgram[] = QV_SERVICE_PROGRAM;
+
+// A reload ends every unit's thread and starts as many anew. The C library keeps the stacks of
+// ended threads for reuse only up to 40 MiB, some forty units' worth; beyond that each stack is
+// unmapped and a new one mapped and faulted in. A cache as large as the stacks of thousands of
+// units lets a reload reuse them all: cached stacks are address space, their unused pages given
+// back when their threads end.
+const char stackCacheTunable[] = "glibc.pthread.stack_cache_size=8589934592";
+
+// Adds the stack cache's size to the C library's tunables the service program starts with,
+// keeping any the caller set, and a size of its own if the caller chose one.
+void enlargeStackCache() {
+    const char* tunables = getenv("GLIBC_TUNABLES");
+    if (tunables == nullptr || *tunables == '\0') {
+        setenv("GLIBC_TUNABLES", stackCacheTunable, 1);
+        return;
+    }
+    if (std::strstr(tunables, "glibc.pthread.stack_cache_size=") != nullptr) {
+        return;
+    }
+    std::string joined = std::string(tunables) + ":" + stackCacheTunable;
+    setenv("GLIBC_TUNABLES", joined.c_str(), 1);
+}
 
 } // namespace
 
@@ -61,6 +85,7 @@ int main(int, char** argv) {
     }
     std::memcpy(slash + 1, serviceProgram, sizeof serviceProgram);
 
+    enlargeStackCache();
     execv(path, argv);
     std::fprintf(stderr, "qv_service: cannot start %s: %s\n", path, std::strerror(errno));
     return 2;
