@@ -303,6 +303,26 @@ TEST_F(crashProbeTest, aDeepStackIsWalkedToItsLimitAndTheReportGoesOn) {
     EXPECT_EQ(report.threads.size(), 1u);
 }
 
+TEST_F(crashProbeTest, aThreadOutOfStackIsAStackOverflowWithEveryBlock) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    crashReportText report = crash("stack-overflow");
+    EXPECT_EQ(process->endingSignal(), SIGSEGV);
+    ASSERT_EQ(report.exception.size(), 3u) << probe->report();
+    EXPECT_THAT(report.exception[0], MatchesRegex("Exception c00000fd#00000000@[0-9a-f]{8,}"));
+    EXPECT_EQ(report.exception[1], "[param 00000000=00000001]") << "a write";
+    ASSERT_EQ(report.frames.size(), 256u) << "the frames set aside for one walk";
+    for (const reportFrame& frame : report.frames) {
+        EXPECT_EQ(frame.symbol, "probe::recurseForever");
+    }
+    EXPECT_EQ(report.frames[1].line, crashLine("stack-overflow"));
+    EXPECT_FALSE(report.modules.empty());
+    ASSERT_EQ(report.threads.size(), 2u);
+    EXPECT_NE(frameOf(report.threads[0].crash ? report.threads[1].frames : report.threads[0].frames,
+                      "main"),
+              nullptr);
+    EXPECT_EQ(report.unparsed, std::vector<std::string>());
+}
+
 TEST_F(crashProbeTest, anAbortInsideTheReportEndsOnlyTheBlockItHappensIn) {
     SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
     // From the crash on, every allocation aborts, as the allocator does on a damaged heap.

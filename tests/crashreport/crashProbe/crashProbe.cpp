@@ -8,6 +8,7 @@
 #include "crashProbe/probeExceptions.h"
 #include "crashreport/crashGuard.h"
 #include "crashreport/dbghelpBinder.h"
+#include "platform/threadBody.h"
 #ifdef QV_PROBE_ALLOCATOR_LOCK
 #include "crashProbe/lockingAllocator.h"
 #endif
@@ -150,6 +151,22 @@ __attribute__((noinline)) void descendThenCrash(int depth) {
     }
 }
 
+// Returns only when the depth wraps around, long after the stack is gone.
+__attribute__((noinline)) int recurseForever(int depth) {
+    if (depth < 0) {
+        return 0;
+    }
+    volatile char frame[64];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    return recurseForever(depth + 1) + frame[0]; // crash line: stack-overflow
+}
+
+// On a thread started as every thread of the service is.
+void overflowTheStackOfAThread() {
+    std::thread overflowing([] { runThreadBody([] { recurseForever(0); }); });
+    overflowing.join();
+}
+
 // Threads that wait while another one crashes.
 void crashOnASecondThread() {
     std::vector<std::thread> waiting;
@@ -199,6 +216,8 @@ int crash(const std::string& mode) {
         hitBreakpoint();
     } else if (mode == "bad-system-call") {
         makeRefusedSystemCall();
+    } else if (mode == "stack-overflow") {
+        overflowTheStackOfAThread();
     } else if (mode == "abort") {
         callAbort();
     } else if (mode == "runtime-error") {
