@@ -25,32 +25,11 @@ cpu_ms() { awk -v t="$ticks" '{print int(($14 + $15) * 1000 / t)}' "/proc/$1/sta
 rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 threads() { awk '/Threads/ {print $2}' "/proc/$1/status"; }
 
-# Raises a kernel limit to at least the value needed.
-at_least() { # $1: sysctl name, $2: needed
-  local current
-  current=$(sysctl -n "$1")
-  if [ "$current" -lt "$2" ]; then
-    sysctl -q -w "$1=$2" && echo "set $1 = $2 (was $current)"
-  else
-    echo "$1 = $current (needs $2)"
-  fi
-}
-
 largest=0
 for n in "${sizes[@]}"; do [ "$n" -gt "$largest" ] && largest=$n; done
-echo "== limits for $largest directories"
-# One watch per directory, a thread per unit (a stack and its guard page are two mappings each).
-at_least fs.inotify.max_user_watches $((largest + 8192))
-at_least fs.inotify.max_user_instances 128
-at_least kernel.threads-max $((largest + 4096))
-at_least kernel.pid_max $((largest + 4096))
-at_least vm.max_map_count $((4 * largest + 65530))
-if [ "$(ulimit -u)" != unlimited ] && [ "$(ulimit -u)" -lt $((largest + 1024)) ]; then
-  ulimit -u $((largest + 1024))
-  echo "set ulimit -u = $(ulimit -u)"
-else
-  echo "ulimit -u = $(ulimit -u) (needs $((largest + 1024)))"
-fi
+# shellcheck source=bench/limits.sh
+. bench/limits.sh
+raise_limits "$largest"
 
 make_directories() { # $1: root, $2: count
   mkdir -p "$1/rec"

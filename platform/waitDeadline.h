@@ -9,9 +9,24 @@ struct waitDeadline {
     timespec at;
 };
 
-// A deadline the timeout (negative: without limit) from now. In step: the last whole second of
-// the monotonic clock within the timeout, when there is one, so that the waits of many threads end
-// together: a system wakes a crowd of sleepers at one instant much more cheaply than one by one.
-waitDeadline deadlineAfter(int timeout, bool inStep = false);
+// A moment within every second of the monotonic clock, as nanoseconds past the whole second, at
+// which one waiter's waits end. Waiters of different phases wake apart, each once a second at
+// most, instead of all at the same instant.
+struct wakePhase {
+    long nanoseconds;
+};
+
+// A phase for the next waiter. Successive calls spread their phases evenly over the second,
+// however many waiters come: each falls into the largest gap the earlier ones left, nearly.
+wakePhase nextWakePhase();
+
+// A deadline the timeout (negative: without limit) from now.
+waitDeadline deadlineAfter(int timeout);
+// A deadline at the last moment of the waiter's phase within the timeout from now, when one lies
+// after now; otherwise the whole timeout. A waiter that waits again as soon as it wakes thus
+// keeps waking at its own phase, once a second.
+waitDeadline deadlineInPhase(int timeout, wakePhase phase);
+// The same, from the given moment of the monotonic clock.
+waitDeadline deadlineInPhase(const timespec& now, int timeout, wakePhase phase);
 // Sleeps until the deadline.
 void sleepUntil(const waitDeadline& deadline);

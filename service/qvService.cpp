@@ -16,6 +16,7 @@
 #include <boost/ref.hpp>
 #include <stdexcept>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 namespace {
 
@@ -34,6 +35,10 @@ void qvService::mailLogForwarder::log(const std::string& message) {
 
 qvService::qvService(const serviceCallbacks& callbacks)
     : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped) {
+    // The toolkit's debug and trace messages go nowhere in the service, but while their level is
+    // on, each thread the toolkit starts checks the arguments of its trace messages against their
+    // formats, on a parser of several KiB: with thousands of units, a stack page more each.
+    wxLog::SetLogLevel(wxLOG_Info);
     warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
                           schemaFileName);

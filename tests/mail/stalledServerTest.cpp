@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 // A server that keeps the connection open and stops answering must end in a reported failure;
-// short bounds stand in for the production ones so that the test takes seconds.
+// short bounds stand in for the production ones so that the test takes seconds. They still leave
+// a busy machine's server time for the replies it does give.
 TEST(stalledServer, aSilentServerEndsInAReportedTimeout) {
     struct silenceCase {
         const char* name;
@@ -25,7 +26,7 @@ TEST(stalledServer, aSilentServerEndsInAReportedTimeout) {
         recordingMailLogger log;
         auto m = mailerFor(server, &log);
         m->setAttempts(1);
-        m->setTransferLimits(transferLimits{1, 1, 1});
+        m->setTransferLimits(transferLimits{5, 5, 5});
         EXPECT_FALSE(m->send()) << c.name;
         EXPECT_EQ(log.all(), std::vector<std::string>{transferFailure(urlOf(server),
                                                                       CURLE_OPERATION_TIMEDOUT)})

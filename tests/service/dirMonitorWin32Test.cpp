@@ -271,12 +271,18 @@ TEST(dirMonitorWin32, aDirectoryThatComesBackIsWatchedAgainWithWhatArrivedMeanwh
     for (const comebackCase& c : comebackCases) {
         SCOPED_TRACE(c.name);
         watchedDirectory watched;
+        watchedDirectory fence;
         watched.tree.write("old.au");
         awaitClockPast(watched.tree / "old.au");
         ASSERT_TRUE(watched.start());
+        ASSERT_TRUE(fence.start());
         monitorRecorder& recorder = watched.recorder;
 
         c.away(watched.tree, watched.outside);
+        // Every watch of the process reads one queue of the system in order: once a change made
+        // after the directory went is through, so is the directory's end, however busy the
+        // machine.
+        EXPECT_EQ(std::vector<std::string>(), fence.changesUntilMarker());
         // The removals come first; then the request fails and no other is accepted.
         ASSERT_TRUE(
             recorder.checkUntil(watched.monitor, [](const std::string& e) { return e == "idle"; }));
@@ -301,7 +307,7 @@ TEST(dirMonitorWin32, aDirectoryThatComesBackIsWatchedAgainWithWhatArrivedMeanwh
 TEST(dirMonitorWin32, aWaitRightAfterAChangeRunsItsWholeTimeout) {
     watchedDirectory watched;
     ASSERT_TRUE(watched.start());
-    watched.monitor.check(0); // a quiet wait: the next may end on the whole second
+    watched.monitor.check(0); // a quiet wait: the next may end early, at the monitor's phase
     watched.tree.write("take.au", "");
     watched.monitor.check(20000);
     EXPECT_EQ(std::vector<std::string>({"idle", "added take.au"}), watched.recorder.events);
@@ -430,4 +436,42 @@ TEST(dirMonitorWin32, aFileWithANameBeyondAsciiIsWatched) {
     tree.append(name, "de");
     monitor.check(20000);
     EXPECT_EQ(std::vector<std::string>({"sizeChanged 5", "changed"}), recorder.events);
+}
+
+// Idle monitors must not all wake at the same instant, as a crowd of threads that makes the
+// system's load soar for a moment every second: each ends its waits at a phase of its own.
+TEST(dirMonitorWin32, idleMonitorsWakeApartEachAtItsOwnPhase) {
+    const int monitors = 6;
+    std::vector<std::unique_ptr<watchedDirectory>> watched;
+    for (int n = 0; n < monitors; ++n) {
+        watched.emplace_back(new watchedDirectory);
+        ASSERT_TRUE(watched.back()->start());
+    }
+    const long long second = 1000000000LL;
+    std::vector<long long> phases(monitors);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < monitors; ++n) {
+        threads.emplace_back([&, n] {
+            watched[n]->monitor.check(0); // quiet: the next wait may end early
+            watched[n]->monitor.check(1000);
+            phases[n] = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count() %
+                        second;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int n = 0; n < monitors; ++n) {
+        EXPECT_EQ(std::vector<std::string>({"idle", "idle"}), watched[n]->recorder.events);
+    }
+    // The shortest stretch of the second that holds every wake-up: a crowd fits into a few
+    // milliseconds (a late wake-up on a busy machine only widens it).
+    std::sort(phases.begin(), phases.end());
+    long long widestGap = phases.front() + second - phases.back();
+    for (int n = 1; n < monitors; ++n) {
+        widestGap = std::max(widestGap, phases[n] - phases[n - 1]);
+    }
+    EXPECT_GT(second - widestGap, second / 4) << "wake-ups spread over the second";
 }

@@ -1,6 +1,7 @@
 // qv_service itself, end to end: the real program with the schema next to it, a QV_ROOT in a
 // scratch folder, real directories, a real SMTP server, signals and sc.
 
+#include "mail/transferLimits.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +158,42 @@ TEST_F(qvServiceProcess, silenceIsReportedToEveryRecipientAndAudioEndsIt) {
                   "a@example.org Studio: [notice] Audio has been received in " + dir + ".",
                   "b@example.org Studio: [notice] Audio has been received in " + dir + "."}));
     EXPECT_EQ(all[2].mailFrom, "qv@example.org");
+}
+
+// The mail libraries (libcurl, mimetic, and TLS below them) cost memory and start-up time: they are
+// loaded only when the first mail goes out.
+TEST_F(qvServiceProcess, theMailLibrariesAreLoadedWithTheFirstMail) {
+    smtpTestServer server;
+    std::string dir = recordings("studio");
+    auto configuration = [&](const std::string& mail, int generation) {
+        return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'>" +
+               quickMonitor(dir + std::string(generation, '/'), mail) + "</qv-config>";
+    };
+    auto mapped = [](pid_t pid) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        std::set<std::string> found;
+        for (std::string line; std::getline(maps, line);) {
+            for (const char* name : {"libcurl", "libmimetic", "libssl", "qv_mailstack"}) {
+                if (line.find(name) != std::string::npos) {
+                    found.insert(name);
+                }
+            }
+        }
+        return found;
+    };
+    writeConfiguration(configuration("", 0));
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    EXPECT_EQ(mapped(service.id()), std::set<std::string>()) << "no mail yet";
+
+    int before = static_cast<int>(root.events().size());
+    writeConfiguration(configuration("error_email='true' email='a@example.org'", 1));
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(silence(dir + "/"), before));
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(mapped(service.id()),
+              (std::set<std::string>{"libcurl", "libmimetic", "libssl", "qv_mailstack"}));
 }
 
 TEST_F(qvServiceProcess, reloadRestartsTheUnitsFromTheFileAndSurvivesADamagedFile) {
@@ -387,6 +425,41 @@ TEST_F(qvServiceProcess, aSignalBeforeTheMainFunctionIsAControlNotTheEnd) {
     }
 }
 
+// A supervisor may signal right after it started the service, while the system's loader still
+// maps and relocates the program's libraries: a stop must still be a clean stop and a reload a
+// reload. The start is held there by an audit library of the loader, until a writer opens its FIFO.
+TEST_F(qvServiceProcess, aSignalWhileTheLibrariesLoadIsAControlNotTheEnd) {
+    const std::string fifo = root.path() + "/loader-hold";
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    writeConfiguration("<qv-config/>");
+    for (int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(root.eventLogFile());
+        fs::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        auto service = startService({"LD_AUDIT=" QV_LOADER_HOLD, "QV_LOADER_HOLD=" + fifo});
+        const std::string wchan = "/proc/" + std::to_string(service->id()) + "/wchan";
+        const bool held =
+            waitFor([&] { return scratchRoot::readAll(wchan) == "wait_for_partner"; });
+        if (held) {
+            kill(service->id(), signal);
+        }
+        int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) {
+            close(writer);
+        }
+        ASSERT_TRUE(held) << "the start waits in the loader";
+
+        if (signal == SIGHUP) {
+            EXPECT_TRUE(awaitEvent(reloading)) << "ended by signal " << service->endingSignal();
+            kill(service->id(), SIGTERM);
+        }
+        EXPECT_EQ(service->exitCode(), 0) << "ended by signal " << service->endingSignal();
+        EXPECT_TRUE(reportsState(serviceState::stopped));
+        EXPECT_EQ(countEvents(startedUp), 1);
+    }
+}
+
 // No configuration nests anywhere near this deep; freeing such a tree one level per call would
 // overflow the stack. The file is refused like one that does not load.
 TEST_F(qvServiceProcess, aConfigurationNestedFarTooDeepIsRefusedAtStartAndAtReload) {
@@ -440,7 +513,9 @@ TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
         {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect"},
         {"no reply to the message", smtpTestServerOptions::silentAfterData, "message"},
     };
-    const auto fewSeconds = std::chrono::seconds(10);
+    // Half the shortest production bound: a notice that was not abandoned would hold longer,
+    // and a busy machine has time to spare.
+    const auto fewSeconds = std::chrono::seconds(defaultTransferLimits.connectSeconds) / 2;
     for (const silenceCase& c : cases) {
         SCOPED_TRACE(c.name);
         smtpTestServerOptions options;

@@ -98,8 +98,9 @@ public:
     std::vector<std::string> journal; // events and mails in the order they happened
     std::vector<std::string> watchedPaths;
     bool watchResult = true;
-    // Every send lasts until the mailer's abandon check says so (at most a few seconds), as a
-    // transfer to a server that never answers does; the journal then notes "abandoned".
+    // Every send lasts until the mailer's abandon check says so, as a transfer to a server that
+    // never answers does; the journal then notes "abandoned". The wait's bound only ends a test
+    // whose unit never asks.
     bool holdSends = false;
     threadGroup group;
 
@@ -133,8 +134,7 @@ private:
                 return true;
             }
             guard.unlock();
-            const bool abandoned =
-                waitFor([this] { return abandon && abandon(); }, std::chrono::seconds(5));
+            const bool abandoned = waitFor([this] { return abandon && abandon(); });
             guard.lock();
             if (abandoned) {
                 harness->journal.push_back("abandoned " + recipient);

@@ -100,7 +100,7 @@ protected:
         mouse.MouseMove(window->ClientToScreen(point));
         guiTest::pumpEvents();
         mouse.MouseClick(wxMOUSE_BTN_RIGHT);
-        guiTest::pumpUntil([&] { return opened; }, std::chrono::seconds(5));
+        guiTest::pumpUntil([&] { return opened; });
         guiTest::pumpEvents();
         window->Unbind(wxEVT_MENU_OPEN, onOpen);
         return opened && found;

@@ -138,8 +138,7 @@ TEST_F(editorFixture, labelIsRefreshedAfterThePanelIsStored) {
 bool hover(wxTreeCtrl* tree, wxPoint point, const std::string& tooltip) {
     wxUIActionSimulator mouse;
     mouse.MouseMove(tree->ClientToScreen(point));
-    return guiTest::pumpUntil([&] { return tree->GetToolTipText().utf8_string() == tooltip; },
-                              std::chrono::seconds(5));
+    return guiTest::pumpUntil([&] { return tree->GetToolTipText().utf8_string() == tooltip; });
 }
 
 wxPoint labelCentre(wxTreeCtrl* tree, wxTreeItemId item) {

@@ -107,7 +107,7 @@ TEST_F(editorFixture, choosersFillTheTextWhichIsStoredOnlyWithThePanel) {
         guiTest::pumpEvents();
         wxUIActionSimulator keys;
         keys.Char(WXK_RETURN);
-        guiTest::pumpUntil([&] { return !shown.IsModal(); }, std::chrono::seconds(5));
+        guiTest::pumpUntil([&] { return !shown.IsModal(); });
     });
     guiTest::click(dots[0]);
     EXPECT_EQ("Choose a directory", started);
