@@ -8,9 +8,8 @@
 // one go there ends in silence (or the service's main function returns as if it had finished).
 // Every thread body of the project runs through here, below those catches.
 //
-// The search for a handler ends at this function's frame, as at the outermost frame of a thread:
-// its file is compiled without unwind information (see platform/CMakeLists.txt). Handlers inside
-// body work as usual.
+// The search for a handler fails at this function's frame (its personality routine says so);
+// handlers inside body work as usual, and stack walks go through the frame.
 extern "C" void callUncaught(void (*body)(void* context), void* context);
 
 // The same for any callable without arguments.

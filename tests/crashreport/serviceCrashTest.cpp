@@ -51,10 +51,7 @@ public:
 
     // Starts the service and waits until its units are in their loops.
     std::unique_ptr<childProcess> startUnits() {
-        // No core file: the crash is the point.
-        auto service = std::make_unique<childProcess>(
-            std::vector<std::string>{"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", launcher},
-            root.path());
+        std::unique_ptr<childProcess> service = startInstalled();
         EXPECT_TRUE(waitUntilRunning()) << service->errors();
         // Each unit traces "idle" after every quiet round of its loop: both are in it by now.
         EXPECT_TRUE(waitFor([&] { return idleRounds() >= 4; })) << service->errors();
@@ -77,7 +74,8 @@ public:
         chmod(key.c_str(), 0644);
     }
 
-    // qv_service from its folder, without core files and with a known stack limit.
+    // qv_service from its folder, without core files (the crash is the point) and with a known
+    // stack limit.
     std::unique_ptr<childProcess> startInstalled() {
         return std::make_unique<childProcess>(
             std::vector<std::string>{"/bin/sh", "-c",

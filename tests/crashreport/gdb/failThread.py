@@ -14,6 +14,8 @@ failure = os.environ["QV_FAILURE"]
 
 gdb.execute("set pagination off")
 gdb.execute("set confirm off")
+# The signals the service gets meanwhile are its own business.
+gdb.execute("handle all nostop noprint pass")
 gdb.Breakpoint(function)
 gdb.execute("continue")
 gdb.execute("delete")
