@@ -1,5 +1,6 @@
 #include "platform/uncaughtCall.h"
 
+#include <exception>
 #include <unwind.h>
 
 // The personality routine of callUncaught's frame. The search for a handler (phase 1) fails
@@ -51,8 +52,12 @@ DW.ref.qvStopExceptionSearch:
 #else
 
 // Elsewhere the stack between the throw and here is unwound before std::terminate.
-extern "C" void callUncaught(void (*body)(void*), void* context) noexcept {
-    body(context);
+extern "C" void callUncaught(void (*body)(void*), void* context) {
+    try {
+        body(context);
+    } catch (...) {
+        std::terminate();
+    }
 }
 
 #endif
