@@ -26,7 +26,9 @@ threads() { awk '/Threads/ {print $2}' "/proc/$1/status"; }
 # input ended.
 install_programs() { # $1: folder
   mkdir -p "$1"
-  cp build/bin/qv_service build/bin/dbghelp.so build/bin/qv-service-config-schema.xml "$1/"
+  # qv_service is the launcher; the service program it starts lies beside it.
+  cp build/bin/qv_service build/bin/qv_service.real build/bin/dbghelp.so \
+    build/bin/qv-service-config-schema.xml "$1/"
   cat >"$1/crashpost" <<'SCRIPT'
 #!/bin/sh
 cat >"$(dirname "$0")/report.txt"

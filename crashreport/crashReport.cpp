@@ -253,10 +253,11 @@ private:
     // The threads listed so far, in their order: the others are asked for their contexts all at
     // once and walked while they wait; only then are the frames looked up and written.
     void writeBatch() {
+        const pid_t self = gettid();
         pid_t asked[threadContexts::batchRoom] = {};
         std::size_t askedCount = 0;
         for (std::size_t i = 0; i < batch.count; ++i) {
-            if (batch.threads[i] != gettid()) {
+            if (batch.threads[i] != self) {
                 asked[askedCount++] = batch.threads[i];
             }
         }
@@ -282,7 +283,7 @@ private:
         }
         threadContexts::release();
         for (std::size_t i = 0, j = 0; i < batch.count; ++i) {
-            const bool crashing = batch.threads[i] == gettid();
+            const bool crashing = batch.threads[i] == self;
             if (!crashing && !answered[j++]) {
                 continue;
             }

@@ -101,6 +101,11 @@ void runTicking(void* data) {
 
 } // namespace
 
+void lookupBound::beginReport() {
+    givenUp = 0;
+    firstLookup = -1;
+}
+
 bool lookupBound::run(void (*lookup)(void*), void* context) {
     if (givenUp) {
         return false;

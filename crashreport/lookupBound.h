@@ -8,6 +8,9 @@
 // every later one: the report goes on, its frames without names.
 namespace lookupBound {
 
+// Starts the lookups of a report afresh: none given up, and the seconds not yet counting.
+void beginReport();
+
 // Runs lookup on this thread; false when it was given up, now or by an earlier lookup.
 bool run(void (*lookup)(void*), void* context);
 

@@ -80,6 +80,7 @@ stackWalker::~stackWalker() {}
 void stackWalker::beginReport() {
     moduleIndex::build();
     lookupCache::clear();
+    lookupBound::beginReport();
 }
 
 void stackWalker::walk(const ucontext_t& context, bool signalContext) {

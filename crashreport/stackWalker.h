@@ -36,8 +36,8 @@ public:
     virtual void onFrame(const frameInfo& frame) = 0;
     virtual ~stackWalker();
 
-    // Starts a report: every module is indexed and no lookup is known yet. Walks without it read
-    // each frame's module from its file.
+    // Starts a report: every module is indexed, no lookup is known or given up yet. Walks
+    // without it read each frame's module from its file.
     static void beginReport();
 
     // The stack of context: a signal's context (its program counter was interrupted) or one taken

@@ -33,8 +33,9 @@ wakePhase nextWakePhase() {
     // Steps of the golden ratio's fractional part: the phases never bunch, whatever their count.
     const long long goldenStep = 618033989LL;
     static std::atomic<unsigned long long> waiters(0);
-    const unsigned long long n = waiters++;
-    return wakePhase{static_cast<long>((n * goldenStep) % nanosecondsPerSecond)};
+    const long long spread = (waiters++ * goldenStep) % nanosecondsPerSecond;
+    const long long instant = nanosecondsPerSecond / wakeInstants;
+    return wakePhase{static_cast<long>(spread / instant * instant)};
 }
 
 waitDeadline deadlineAfter(int timeout) {

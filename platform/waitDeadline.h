@@ -16,8 +16,13 @@ struct wakePhase {
     long nanoseconds;
 };
 
-// A phase for the next waiter. Successive calls spread their phases evenly over the second,
-// however many waiters come: each falls into the largest gap the earlier ones left, nearly.
+// How many instants of the second the phases fall on. The system wakes a crowd of sleepers at
+// one instant far more cheaply than each at an instant of its own, yet thousands at once make the
+// load soar: a few crowds keep most of that saving, and a thousand waiters make crowds of about
+// sixty.
+const long long wakeInstants = 16;
+// A phase for the next waiter: one of the wakeInstants instants, which successive waiters fill
+// evenly, however many come.
 wakePhase nextWakePhase();
 
 // A deadline the timeout (negative: without limit) from now.

@@ -19,7 +19,29 @@ const char serviceProgram[] = QV_SERVICE_PROGRAM;
 
 } // namespace
 
+#if defined(__x86_64__)
+// The program's entry point: it blocks the control signals with the first instructions the process
+// runs, before the C library's start-up (which takes long on a busy machine), then goes on to that
+// start-up, _start, with the registers as the kernel left them.
+extern "C" const unsigned long long launcherControlSignals = serviceControlSignalBits();
+asm(R"(
+    .text
+    .globl launcherEntry
+    .type launcherEntry, @function
+launcherEntry:
+    mov $14, %eax                          # rt_sigprocmask(SIG_BLOCK, &signals, NULL, 8)
+    xor %edi, %edi
+    lea launcherControlSignals(%rip), %rsi
+    xor %edx, %edx
+    mov $8, %r10d
+    syscall
+    xor %edx, %edx                         # as the kernel left it: no exit function to register
+    jmp _start
+)");
+#endif
+
 int main(int, char** argv) {
+    // Where the entry point above is not used, this is the first block.
     sigset_t controls = serviceControlSignalSet();
     sigprocmask(SIG_BLOCK, &controls, nullptr);
 

@@ -194,6 +194,8 @@ TEST_F(serviceCrash, aThreadThatCrashesInsideTheAllocatorWithItsLockHeldGetsTheW
     childProcess gdb(
         {"/usr/bin/gdb", "-nx", "-batch", "-p", std::to_string(service->id()), "-x", commands},
         root.path());
+    // Reading the C library's debugging symbols takes gdb a while on a busy machine.
+    ASSERT_TRUE(waitFor([&] { return gdb.ended(); }, std::chrono::seconds(120))) << gdb.errors();
     EXPECT_EQ(gdb.exitCode(), 0) << gdb.errors();
     ASSERT_THAT(gdb.output(), testing::HasSubstr("_int_malloc")) << gdb.errors();
 

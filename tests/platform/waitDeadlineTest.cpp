@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -57,11 +58,11 @@ TEST(waitDeadline, aWaitInPhaseEndsAtTheLastMomentOfItsPhaseWithinTheTimeout) {
     EXPECT_LE(at, monotonicNow() + 10 * millisecond);
 }
 
-// Many idle waiters must not all wake at the same instant: each keeps a phase of its own, and
-// together they spread over the whole second.
-TEST(waitDeadline, waitersWakeApartEachAtItsOwnPhaseOnceASecond) {
+// Many idle waiters must not all wake at the same instant: each keeps a phase of its own, shared
+// by a crowd of limited size, and the crowds spread evenly over the second.
+TEST(waitDeadline, waitersWakeInSmallCrowdsEachAtItsOwnPhaseOnceASecond) {
     const int waiters = 1000;
-    std::vector<long long> wakes;
+    std::map<long long, int> crowds;
     for (int n = 0; n < waiters; ++n) {
         const wakePhase phase = nextWakePhase();
         // Each wakes at its deadline, works a little, and waits again: the same phase, a second
@@ -79,22 +80,13 @@ TEST(waitDeadline, waitersWakeApartEachAtItsOwnPhaseOnceASecond) {
             last = at;
             now = at + 3 * millisecond;
         }
-        wakes.push_back(last % second);
+        ++crowds[last % second];
     }
-    std::sort(wakes.begin(), wakes.end());
-    long long widestGap = wakes.front() + second - wakes.back();
-    for (std::size_t i = 1; i < wakes.size(); ++i) {
-        widestGap = std::max(widestGap, wakes[i] - wakes[i - 1]);
+    // Every instant takes its share, and a thousand waiters make crowds of at most 64.
+    ASSERT_EQ(static_cast<std::size_t>(wakeInstants), crowds.size());
+    for (const auto& crowd : crowds) {
+        EXPECT_EQ(0, crowd.first % (second / wakeInstants));
+        EXPECT_LE(crowd.second, waiters / wakeInstants + 2);
+        EXPECT_GE(crowd.second, waiters / wakeInstants - 2);
     }
-    // Spread evenly, 1000 waiters leave no gap of more than a few milliseconds.
-    EXPECT_LT(widestGap, 3 * millisecond);
-    // No more than a handful ever share one millisecond.
-    std::size_t crowd = 0;
-    for (std::size_t i = 0, j = 0; j < wakes.size(); ++j) {
-        while (wakes[j] - wakes[i] >= millisecond) {
-            ++i;
-        }
-        crowd = std::max(crowd, j - i + 1);
-    }
-    EXPECT_LE(crowd, 4u);
 }

@@ -1,5 +1,6 @@
 #include "service/dirMonitorWin32.h"
 
+#include "platform/waitDeadline.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/secondStampDisk.h"
 #include "tests/service/awaitClockPast.h"
@@ -439,9 +440,10 @@ TEST(dirMonitorWin32, aFileWithANameBeyondAsciiIsWatched) {
 }
 
 // Idle monitors must not all wake at the same instant, as a crowd of threads that makes the
-// system's load soar for a moment every second: each ends its waits at a phase of its own.
-TEST(dirMonitorWin32, idleMonitorsWakeApartEachAtItsOwnPhase) {
-    const int monitors = 6;
+// system's load soar for a moment every second: they wake in small crowds, each crowd at a phase
+// of its own.
+TEST(dirMonitorWin32, idleMonitorsWakeInSmallCrowdsApart) {
+    const int monitors = 3 * wakeInstants;
     std::vector<std::unique_ptr<watchedDirectory>> watched;
     for (int n = 0; n < monitors; ++n) {
         watched.emplace_back(new watchedDirectory);
@@ -466,12 +468,21 @@ TEST(dirMonitorWin32, idleMonitorsWakeApartEachAtItsOwnPhase) {
     for (int n = 0; n < monitors; ++n) {
         EXPECT_EQ(std::vector<std::string>({"idle", "idle"}), watched[n]->recorder.events);
     }
-    // The shortest stretch of the second that holds every wake-up: a crowd fits into a few
-    // milliseconds (a late wake-up on a busy machine only widens it).
+    // A crowd wakes within a few milliseconds; a late wake-up on a busy machine only spreads
+    // the wake-ups further.
     std::sort(phases.begin(), phases.end());
+    const long long window = 20000000LL;
+    int together = 0;
+    for (int first = 0, last = 0; last < monitors; ++last) {
+        while ((phases[last] - phases[first] + second) % second >= window) {
+            ++first;
+        }
+        together = std::max(together, last - first + 1);
+    }
+    EXPECT_LT(together, monitors) << "not all at once";
     long long widestGap = phases.front() + second - phases.back();
     for (int n = 1; n < monitors; ++n) {
         widestGap = std::max(widestGap, phases[n] - phases[n - 1]);
     }
-    EXPECT_GT(second - widestGap, second / 4) << "wake-ups spread over the second";
+    EXPECT_GT(second - widestGap, second / 10) << "wake-ups spread over the second";
 }

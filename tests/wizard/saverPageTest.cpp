@@ -141,6 +141,22 @@ TEST_F(saverPageTest, everyAddressOfTheListGetsTheTestEmailAndTheBoxSaysHowEachF
     }
 }
 
+// A destination list of separators only passes the mail page but holds no address: the test
+// says so, sends nothing, and has not passed.
+TEST_F(saverPageTest, aListWithoutAnAddressSaysSoAndSendsNothing) {
+    smtpTestServer server;
+    open();
+    w->goToSaver(hostAndPort(server));
+    w->mail().recipientText->SetValue(";;");
+    wxTEST_DIALOG(
+        w->testEmail(),
+        expectBox("Error", "The destination email holds no address to send the test email to."));
+    EXPECT_FALSE(w->saver().testPassed);
+    EXPECT_TRUE(noticeShown());
+    server.stop();
+    EXPECT_EQ(server.count("connect"), 0);
+}
+
 // A server that never answers holds the test while a progress dialog names the address; the
 // wizard keeps being painted, and Cancel ends the test at once instead of after the transfer's
 // 30-second bound. The addresses after it are not tried.

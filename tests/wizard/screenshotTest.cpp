@@ -109,6 +109,21 @@ protected:
         });
     }
 
+    // A wizard on its directories page, over a station of these channels named by logger.ini.
+    std::unique_ptr<wizardDriver> directoriesOf(const std::string& station,
+                                                const std::vector<std::string>& channels) {
+        for (const std::string& channel : channels) {
+            root.makeDirectories("recordings/" + station + "/" + channel);
+        }
+        root.write("etc/logger.ini",
+                   "[storage paths]\nLocalPath=" + root / ("recordings/" + station) + "\n");
+        auto w = std::make_unique<wizardDriver>();
+        w->next();
+        w->fillMail("mail.example.org");
+        w->next();
+        return w;
+    }
+
     scratchRoot root;
     programFolder program;
     scratchFolder scratch;
@@ -161,18 +176,14 @@ TEST_F(wizardScreens, everyPageShowsWholeBesideThePicture) {
 
 // A station of many channels: the rows scroll inside the page, which keeps its size.
 TEST_F(wizardScreens, manyChannelsScrollInsideThePage) {
+    std::vector<std::string> channels;
     for (int i = 1; i <= 40; ++i) {
-        root.makeDirectories("recordings/station/channel-" + std::to_string(100 + i));
+        channels.push_back("channel-" + std::to_string(100 + i));
     }
-    root.write("etc/logger.ini",
-               "[storage paths]\nLocalPath=" + root / "recordings/station" + "\n");
-    wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
-    ASSERT_EQ(w.dirs().channels.size(), 41u);
-    shoot(w, "9-directories-many-channels");
-    EXPECT_LE(w.wizard()->GetSize().GetHeight(), 600);
+    std::unique_ptr<wizardDriver> w = directoriesOf("station", channels);
+    ASSERT_EQ(w->dirs().channels.size(), 41u);
+    shoot(*w, "9-directories-many-channels");
+    EXPECT_LE(w->wizard()->GetSize().GetHeight(), 600);
 }
 
 // A root chosen once the wizard is shown, with a longer path than the wizard was sized for: the
@@ -203,14 +214,8 @@ TEST_F(wizardScreens, longFolderNamesKeepEveryMinutesFieldInSight) {
     const std::string longRoot = "archive-" + std::string(122, 'r');
     for (const std::string& station : {std::string("station"), longRoot}) {
         SCOPED_TRACE(station.size());
-        const std::string stationPath = root / ("recordings/" + station);
-        root.makeDirectories("recordings/" + station + "/" + channel);
-        root.makeDirectories("recordings/" + station + "/ch1");
-        root.write("etc/logger.ini", "[storage paths]\nLocalPath=" + stationPath + "\n");
-        wizardDriver w;
-        w.next();
-        w.fillMail("mail.example.org");
-        w.next();
+        std::unique_ptr<wizardDriver> driver = directoriesOf(station, {channel, "ch1"});
+        wizardDriver& w = *driver;
         ASSERT_EQ(w.dirs().channels.size(), 3u);
         shoot(w, station == "station" ? "11-directories-200-character-channel"
                                       : "12-directories-130-character-root");
@@ -274,4 +279,11 @@ TEST_F(wizardScreens, theTestEmailShowsItsProgress) {
         });
     w.testEmail();
     EXPECT_TRUE(w.saver().failureNotice->IsShown());
+}
+
+// A folder whose name is not valid UTF-8 shows its row unticked and disabled.
+TEST_F(wizardScreens, aFolderWhoseNameIsNoValidTextShowsDisabled) {
+    std::unique_ptr<wizardDriver> w = directoriesOf("station", {"caf\xE9", "ch1"});
+    ASSERT_EQ(w->dirs().channels.size(), 3u);
+    shoot(*w, "13-directories-name-not-utf8");
 }
