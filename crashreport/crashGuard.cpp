@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 constexpr std::size_t fatalSignalCount = sizeof fatalSignals / sizeof fatalSignals[0];
 
 } // namespace
@@ -169,8 +169,9 @@ crashGuard::crashGuard() : state(new guardState()) {
     }
     struct sigaction filter = {};
     filter.sa_sigaction = &unhandledExceptionFilter;
-    // Re-entered by a fault inside the report itself, which then ends that block only.
-    filter.sa_flags = SA_SIGINFO | SA_NODEFER;
+    // Re-entered by a fault inside the report itself, which then ends that block only. On the
+    // thread's alternate signal stack where it has one: a thread out of stack is reported too.
+    filter.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&filter.sa_mask);
     for (std::size_t i = 0; i < fatalSignalCount; ++i) {
         sigaction(fatalSignals[i], &filter, &state->previousFilter[i]);

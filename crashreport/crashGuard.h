@@ -6,7 +6,9 @@ struct guardState;
 
 // Turns every crash of the process into a text report piped to crashpost (see crashReport.h).
 // Create one at the start of the program's main function; while it exists, it covers every thread:
-// - a fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT), as exceptionRecord.h maps it;
+// - a fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS), as
+//   exceptionRecord.h maps it; a thread out of stack too, where it has an alternate signal stack
+//   (platform/alternateSignalStack.h) for the report to run on;
 // - a C++ exception that no handler catches (std::terminate);
 // - a failed allocation (the new handler) and a call of a pure virtual function: both raise an
 //   access violation at once, reported with the hook as the faulting code.

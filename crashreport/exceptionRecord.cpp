@@ -21,6 +21,10 @@ std::uint32_t sentCode(int signal) {
         return exceptionCode::illegalInstruction;
     case SIGFPE:
         return exceptionCode::floatInvalidOperation;
+    case SIGTRAP:
+        return exceptionCode::breakpoint;
+    case SIGSYS:
+        return exceptionCode::invalidSystemService;
     default:
         return exceptionCode::fatalAppExit;
     }
@@ -70,6 +74,21 @@ std::uint64_t programCounter(const ucontext_t& context) {
 #endif
 }
 
+// Whether a fault at address lies so close to the interrupted thread's stack pointer that it is
+// the guard below the stack: no function's frame reaches further than that at once.
+bool isStackOverflow(std::uint64_t address, const ucontext_t& context) {
+#if defined(__x86_64__)
+    constexpr std::uint64_t reach = 64 * 1024;
+    const std::uint64_t stackPointer =
+        static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_RSP]);
+    return address + reach >= stackPointer && address < stackPointer + reach;
+#else
+    (void)address;
+    (void)context;
+    return false;
+#endif
+}
+
 } // namespace
 
 exceptionRecord signalExceptionRecord(const siginfo_t& info, const ucontext_t& context) {
@@ -83,7 +102,8 @@ exceptionRecord signalExceptionRecord(const siginfo_t& info, const ucontext_t& c
     const std::uint64_t address = reinterpret_cast<std::uint64_t>(info.si_addr);
     switch (signal) {
     case SIGSEGV:
-        record.code = exceptionCode::accessViolation;
+        record.code = isStackOverflow(address, context) ? exceptionCode::stackOverflow
+                                                        : exceptionCode::accessViolation;
         break;
     case SIGBUS:
         record.code = info.si_code == BUS_ADRALN ? exceptionCode::datatypeMisalignment
@@ -102,7 +122,7 @@ exceptionRecord signalExceptionRecord(const siginfo_t& info, const ucontext_t& c
         break;
     }
     if (record.code == exceptionCode::accessViolation ||
-        record.code == exceptionCode::inPageError) {
+        record.code == exceptionCode::stackOverflow || record.code == exceptionCode::inPageError) {
         record.numberParameters = 2;
         record.parameters[0] = accessKind(context);
         record.parameters[1] = address;

@@ -11,6 +11,8 @@
 //
 //   SIGSEGV, a fault                  c0000005 access violation: [0] 0 read, 1 write, 8 execute;
 //                                              [1] the address
+//   SIGSEGV, a fault within 64 KiB    c00000fd stack overflow: [0] and [1] as for c0000005
+//            of the stack pointer
 //   SIGBUS, misaligned (BUS_ADRALN)   80000002 misaligned data
 //   SIGBUS, another fault             c0000006 in-page error: [0] and [1] as for c0000005
 //   SIGILL, privileged (ILL_PRVOPC,   c0000096 privileged instruction
@@ -25,11 +27,16 @@
 //           FPE_FLTSUB                c000008c array bounds exceeded
 //           FPE_FLTINV and others     c0000090 floating-point invalid operation
 //   SIGABRT (abort)                   40000015 fatal application exit
+//   SIGTRAP (a breakpoint)            80000003 breakpoint
+//   SIGSYS (a bad system call)        c000001c invalid system service
+//
+// Memory the thread may not touch that close to its stack pointer is the guard below its stack:
+// the thread has run out of stack.
 //
 // A signal sent by a process (kill, tgkill, sigqueue, raise; abort raises SIGABRT so) carries no
 // fault address: it gets the signal's code from the table (SIGSEGV c0000005, SIGBUS c0000006,
-// SIGILL c000001d, SIGFPE c0000090, SIGABRT 40000015) and no parameters. The address is the
-// program counter of the interrupted thread, the flags are 0.
+// SIGILL c000001d, SIGFPE c0000090, SIGABRT 40000015, SIGTRAP 80000003, SIGSYS c000001c) and no
+// parameters. The address is the program counter of the interrupted thread, the flags are 0.
 //
 // A C++ exception that no handler catches (std::terminate) is e06d7363, flags 1 (it cannot be
 // continued): [0] 0, [1] the thrown object's address, [2] the address of its std::type_info (the
@@ -45,6 +52,9 @@ struct exceptionRecord {
 
 namespace exceptionCode {
 constexpr std::uint32_t accessViolation = 0xc0000005;
+constexpr std::uint32_t stackOverflow = 0xc00000fd;
+constexpr std::uint32_t breakpoint = 0x80000003;
+constexpr std::uint32_t invalidSystemService = 0xc000001c;
 constexpr std::uint32_t inPageError = 0xc0000006;
 constexpr std::uint32_t datatypeMisalignment = 0x80000002;
 constexpr std::uint32_t illegalInstruction = 0xc000001d;

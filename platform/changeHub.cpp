@@ -1,6 +1,7 @@
 #include "platform/changeHub.h"
 
 #include "platform/pathNames.h"
+#include "platform/threadBody.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,7 +60,7 @@ std::shared_ptr<changeHub> changeHub::acquire() {
 }
 
 changeHub::changeHub(int notifyFd, int wakeFd) : notifyFd(notifyFd), wakeFd(wakeFd) {
-    reader = std::thread(&changeHub::run, this);
+    reader = std::thread([this] { runThreadBody([this] { run(); }); });
 }
 
 changeHub::~changeHub() {

@@ -4,6 +4,7 @@
 #include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 #include "platform/serviceFiles.h"
+#include "platform/threadBody.h"
 
 #include <cerrno>
 #include <csignal>
@@ -208,9 +209,11 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
     }
 
     std::thread serviceThread([&serviceName, serviceMain] {
-        std::string argument0 = serviceName;
-        char* argv[] = {argument0.data(), nullptr};
-        serviceMain(1, argv);
+        runThreadBody([&serviceName, serviceMain] {
+            std::string argument0 = serviceName;
+            char* argv[] = {argument0.data(), nullptr};
+            serviceMain(1, argv);
+        });
         {
             std::lock_guard<std::mutex> guard(dispatcher.lock);
             dispatcher.serviceEnded = true;

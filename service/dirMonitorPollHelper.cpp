@@ -122,7 +122,7 @@ dirMonitorPollHelper::dirMonitorPollHelper(threadGroup* group, const std::string
     start(helperStackSize);
 }
 
-wxThread::ExitCode dirMonitorPollHelper::Entry() {
+wxThread::ExitCode dirMonitorPollHelper::threadBody() {
     if (!isDirectory && !lastWriteValid && !waiting) {
         return nullptr;
     }

@@ -46,7 +46,7 @@ public:
                          directoryListing& found);
 
 protected:
-    ExitCode Entry() override;
+    ExitCode threadBody() override;
 
 private:
     // One round; false when the thread is to end.

@@ -129,7 +129,7 @@ qvUnit::~qvUnit() {
     }
 }
 
-wxThread::ExitCode qvUnit::Entry() {
+wxThread::ExitCode qvUnit::threadBody() {
     if (!enableMonitoring) {
         return 0;
     }

@@ -33,7 +33,7 @@ public:
     ~qvUnit() override;
 
 protected:
-    ExitCode Entry() override;
+    ExitCode threadBody() override;
 
 private:
     void added(const std::string& path) override;

@@ -2,6 +2,7 @@
 
 #include "crashreport/crashGuard.h"
 #include "platform/debugOutput.h"
+#include "platform/uncaughtCall.h"
 #include "service/asyncWrapper.h"
 #include "service/serviceMessages.h"
 #include "service/serviceSupportImpl.h"
@@ -64,7 +65,9 @@ void serviceSupport::impl::serviceMainFunctionTrampoline(int argc, char** argv) 
         explicit app(const boost::function<void()>& body) : body(body) {}
         ~app() override {}
         bool OnInit() override {
-            body();
+            // The toolkit's entry would catch an exception that leaves the body, after the crash
+            // guard has gone with the unwound stack.
+            callUncaught(body);
             return false;
         }
 

@@ -1,5 +1,6 @@
 #include "support/controllableThread.h"
 
+#include "platform/threadBody.h"
 #include "support/threadGroup.h"
 
 #include <pthread.h>
@@ -96,6 +97,12 @@ void controllableThread::start(unsigned int stackSize) {
     if (Create(stackSize) != wxTHREAD_NO_ERROR || Run() != wxTHREAD_NO_ERROR) {
         throw std::runtime_error("Could not start a thread");
     }
+}
+
+wxThread::ExitCode controllableThread::Entry() {
+    ExitCode result = nullptr;
+    runThreadBody([this, &result] { result = threadBody(); });
+    return result;
 }
 
 void controllableThread::OnExit() {

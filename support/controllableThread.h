@@ -9,7 +9,10 @@ enum threadCommand : int { commandPause = 0, commandContinue = 1, commandStop = 
 
 // A detached worker thread that a controller pauses, continues and stops. It is a member of its
 // group from the end of this constructor until its body has ended; the object deletes itself then.
-// Every derived constructor ends with start(), and its body calls checkControl once a round.
+// Every derived constructor ends with start(), and its body (threadBody) calls checkControl once a
+// round. The body runs under an alternate signal stack, and an exception that leaves it ends the
+// process through std::terminate (platform/threadBody.h): the toolkit would end only the thread,
+// and its directory would go unwatched in silence.
 class controllableThread : public wxThread {
 public:
     explicit controllableThread(threadGroup* group);
@@ -38,9 +41,13 @@ protected:
     // throws std::runtime_error: the object is then destroyed and leaves its group.
     void start(unsigned int stackSize = 0);
 
+    // The thread's work, written by each derived class.
+    virtual ExitCode threadBody() = 0;
+
     void OnExit() override;
 
 private:
+    ExitCode Entry() final;
     void send(int newCommand);
     void leave(bool threadGoesOn);
 

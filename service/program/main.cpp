@@ -1,6 +1,7 @@
 // The entry point of qv_service. It lives outside the service library's folder so that test
 // programs, which bring their own main, can link the library.
 
+#include "platform/alternateSignalStack.h"
 #include "platform/narrowLocale.h"
 #include "platform/serviceDispatcher.h"
 #include "service/createService.h"
@@ -24,6 +25,8 @@ __attribute__((section(".preinit_array"),
                used)) void (*const controlsBlockedFirst)(int, char**, char**) = &blockControlsFirst;
 
 int main() {
+    // The dispatcher's thread: a stack overflow here is reported as on every other thread.
+    alternateSignalStack signalStack;
     initNarrowLocale();
     int exitCode;
     {

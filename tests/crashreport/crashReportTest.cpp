@@ -122,6 +122,8 @@ TEST_F(crashProbeTest, eachFatalSignalAndRunTimeHookHasItsCodeAndParameters) {
          "probe::readBadAddress"},
         {"divide", SIGFPE, {}, "c0000094", "probe::divideByZero", "probe::divideByZero"},
         {"abort", SIGABRT, {}, "40000015", nullptr, "probe::callAbort"},
+        {"breakpoint", SIGTRAP, {}, "80000003", "probe::hitBreakpoint", "probe::hitBreakpoint"},
+        {"bad-system-call", SIGSYS, {}, "c000001c", nullptr, "probe::makeRefusedSystemCall"},
         {"new-handler",
          SIGSEGV,
          {"[param 00000000=00000001]", "[param 00000001=00000000]"},
@@ -269,19 +271,25 @@ TEST_F(crashProbeTest, withoutSymbolsFramesEndAtTheRebasedAddress) {
 
 TEST_F(crashProbeTest, aSignalSentFromOutsideIsReportedWithoutFaultParameters) {
     SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
-    probe =
-        std::make_unique<crashFolder>(QV_CRASH_PROBE, debugHelp::library, reportProgram::recording);
-    childProcess waiting({probe->program(), "wait"}, probe->folder().path());
-    ASSERT_TRUE(waitFor([&] { return !crashFolder::threadIds(waiting.output()).empty(); }));
-    kill(waiting.id(), SIGSEGV);
-    waiting.exitCode();
-    EXPECT_EQ(waiting.endingSignal(), SIGSEGV);
-    crashReportText report = crashReportText::parse(probe->report());
-    ASSERT_EQ(report.exception.size(), 1u);
-    EXPECT_THAT(report.exception[0], MatchesRegex("Exception c0000005#00000000@[0-9a-f]{8,}"));
-    EXPECT_NE(frameOf(report.frames, "main"), nullptr);
-    ASSERT_EQ(report.threads.size(), 1u);
-    EXPECT_TRUE(report.threads[0].crash);
+    const std::pair<int, const char*> cases[] = {
+        {SIGSEGV, "c0000005"}, {SIGTRAP, "80000003"}, {SIGSYS, "c000001c"}};
+    for (const auto& [signal, code] : cases) {
+        SCOPED_TRACE(code);
+        probe = std::make_unique<crashFolder>(QV_CRASH_PROBE, debugHelp::library,
+                                              reportProgram::recording);
+        childProcess waiting({probe->program(), "wait"}, probe->folder().path());
+        ASSERT_TRUE(waitFor([&] { return !crashFolder::threadIds(waiting.output()).empty(); }));
+        kill(waiting.id(), signal);
+        waiting.exitCode();
+        EXPECT_EQ(waiting.endingSignal(), signal);
+        crashReportText report = crashReportText::parse(probe->report());
+        ASSERT_EQ(report.exception.size(), 1u);
+        EXPECT_THAT(report.exception[0],
+                    MatchesRegex(std::string("Exception ") + code + "#00000000@[0-9a-f]{8,}"));
+        EXPECT_NE(frameOf(report.frames, "main"), nullptr);
+        ASSERT_EQ(report.threads.size(), 1u);
+        EXPECT_TRUE(report.threads[0].crash);
+    }
 }
 
 TEST_F(crashProbeTest, aDeepStackIsWalkedToItsLimitAndTheReportGoesOn) {
@@ -293,6 +301,26 @@ TEST_F(crashProbeTest, aDeepStackIsWalkedToItsLimitAndTheReportGoesOn) {
     EXPECT_EQ(report.frames[255].symbol, "probe::descendThenCrash");
     EXPECT_FALSE(report.modules.empty());
     EXPECT_EQ(report.threads.size(), 1u);
+}
+
+TEST_F(crashProbeTest, aThreadOutOfStackIsAStackOverflowWithEveryBlock) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    crashReportText report = crash("stack-overflow");
+    EXPECT_EQ(process->endingSignal(), SIGSEGV);
+    ASSERT_EQ(report.exception.size(), 3u) << probe->report();
+    EXPECT_THAT(report.exception[0], MatchesRegex("Exception c00000fd#00000000@[0-9a-f]{8,}"));
+    EXPECT_EQ(report.exception[1], "[param 00000000=00000001]") << "a write";
+    ASSERT_EQ(report.frames.size(), 256u) << "the frames set aside for one walk";
+    for (const reportFrame& frame : report.frames) {
+        EXPECT_EQ(frame.symbol, "probe::recurseForever");
+    }
+    EXPECT_EQ(report.frames[1].line, crashLine("stack-overflow"));
+    EXPECT_FALSE(report.modules.empty());
+    ASSERT_EQ(report.threads.size(), 2u);
+    EXPECT_NE(frameOf(report.threads[0].crash ? report.threads[1].frames : report.threads[0].frames,
+                      "main"),
+              nullptr);
+    EXPECT_EQ(report.unparsed, std::vector<std::string>());
 }
 
 TEST_F(crashProbeTest, anAbortInsideTheReportEndsOnlyTheBlockItHappensIn) {

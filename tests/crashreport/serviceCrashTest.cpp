@@ -1,7 +1,8 @@
 // qv_service itself, the launcher and the service program it starts, with a recording crashpost
 // next to them: a SIGSEGV sent while its units run ends in a report that names the service program
 // and its threads, and the process ends with that signal; so does a crash of one of its threads
-// inside the allocator, with the allocator's lock held.
+// inside the allocator, with the allocator's lock held. gdb makes one of its threads throw or run
+// out of stack: each such failure ends the service with a report.
 
 #include "crashProbeFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
@@ -12,10 +13,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+struct serviceThreadKind;
 
 std::vector<long> threadsOf(pid_t process) {
     std::vector<long> threads;
@@ -46,15 +51,56 @@ public:
 
     // Starts the service and waits until its units are in their loops.
     std::unique_ptr<childProcess> startUnits() {
-        // No core file: the crash is the point.
-        auto service = std::make_unique<childProcess>(
-            std::vector<std::string>{"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", launcher},
-            root.path());
+        std::unique_ptr<childProcess> service = startInstalled();
         EXPECT_TRUE(waitUntilRunning()) << service->errors();
         // Each unit traces "idle" after every quiet round of its loop: both are in it by now.
         EXPECT_TRUE(waitFor([&] { return idleRounds() >= 4; })) << service->errors();
         return service;
     }
+
+    // Two units as the constructor configures them, and one whose directory is not there yet,
+    // watched by a polling helper; a password key file that others may read, which each reload
+    // warns about from the service thread.
+    void configureAllThreadKinds() {
+        std::ofstream(root.path() + "/etc/Quorvel/qv.xml")
+            << "<qv-config><monitor dir='" + root.path() +
+                   "/recordings/one' enable_monitoring='true' check_silence='true' "
+                   "error_log='true'/><monitor dir='" +
+                   root.path() +
+                   "/recordings/missing' enable_monitoring='true' check_silence='true' "
+                   "error_log='true'/></qv-config>";
+        const std::string key = root.path() + "/etc/Quorvel/password.key";
+        std::ofstream(key) << "00112233445566778899aabbccddeeff\n";
+        chmod(key.c_str(), 0644);
+    }
+
+    // qv_service from its folder, without core files (the crash is the point) and with a known
+    // stack limit.
+    std::unique_ptr<childProcess> startInstalled() {
+        return std::make_unique<childProcess>(
+            std::vector<std::string>{"/bin/sh", "-c",
+                                     "ulimit -c 0 && ulimit -s 8192 && exec \"$0\"", launcher},
+            root.path());
+    }
+
+    // gdb attached to the service: the first thread that reaches function fails there in the way
+    // failure names (gdb/failThread.py), and the service goes on.
+    std::unique_ptr<childProcess> failThread(pid_t service, const std::string& function,
+                                             const std::string& failure) {
+        return std::make_unique<childProcess>(
+            std::vector<std::string>{"/usr/bin/gdb", "-batch", "-nx", "-p", std::to_string(service),
+                                     "-x", QV_FAIL_THREAD_SCRIPT},
+            root.path(),
+            std::vector<std::string>{"QV_FUNCTION=" + function, "QV_FAILURE=" + failure});
+    }
+
+    // Starts the service and lets gdb make a thread of the kind fail in the way named. The report
+    // once the service has ended with the signal; nothing (and a failure) when the service goes on
+    // or the report has not that many exception lines.
+    std::optional<crashReportText> reportOfFailedThread(const serviceThreadKind& kind,
+                                                        const std::string& failure,
+                                                        int endingSignal,
+                                                        std::size_t exceptionLines);
 
     int idleRounds() {
         std::string trace = root.debugOutput();
@@ -113,7 +159,7 @@ TEST_F(serviceCrash, aSegmentationFaultSentFromOutsideIsReportedWithEveryThread)
     EXPECT_EQ(framesOf.count(service.id()), 1u) << "the main thread";
     EXPECT_EQ(running("runServiceDispatcher"), 1);
     EXPECT_EQ(running("serviceSupport::impl::serviceMain"), 1);
-    EXPECT_EQ(running("qvUnit::Entry"), 2) << "one thread per unit\n" << installed.report();
+    EXPECT_EQ(running("qvUnit::threadBody"), 2) << "one thread per unit\n" << installed.report();
     EXPECT_EQ(
         running("serviceSupport::impl::serviceMainFunctionTrampoline(int, char**)::app::OnInit"), 1)
         << "named after the method of the local class that holds the address";
@@ -175,4 +221,139 @@ TEST_F(serviceCrash, aThreadThatCrashesInsideTheAllocatorWithItsLockHeldGetsTheW
     EXPECT_GE(report.threads.size(), 2u);
     EXPECT_EQ(report.unparsed, std::vector<std::string>());
     EXPECT_TRUE(report.endsWithLineFeed);
+}
+
+namespace {
+
+// A thread kind of the service: a function only that kind runs, what makes it run it, and a
+// function further out on that thread's stack.
+struct serviceThreadKind {
+    const char* name;
+    const char* function;
+    std::function<void(pid_t service, const scratchRoot& root)> nudge;
+    const char* outer;
+};
+
+const serviceThreadKind serviceThreadKinds[] = {
+    {"a unit", "dirMonitorWin32::check", [](pid_t, const scratchRoot&) {}, "qvUnit::threadBody"},
+    {"a polling helper", "dirMonitorPollHelper::poll", [](pid_t, const scratchRoot&) {},
+     "dirMonitorPollHelper::threadBody"},
+    {"the change hub", "changeHub::handle",
+     [](pid_t, const scratchRoot& root) { root.write("recordings/one/nudge.txt"); },
+     "changeHub::run"},
+    {"the service thread", "serviceSupport::impl::log",
+     [](pid_t service, const scratchRoot&) { kill(service, SIGHUP); },
+     "context::localContext::run"},
+    {"the dispatcher", "serviceSupport::impl::controlHandler",
+     [](pid_t service, const scratchRoot&) { kill(service, SIGUSR1); }, "runServiceDispatcher"},
+};
+
+// Waits until the service has ended, nudging it now and then meanwhile.
+bool endsWhileNudged(childProcess& service, const serviceThreadKind& kind,
+                     const scratchRoot& root) {
+    int round = 0;
+    return waitFor([&] {
+        if (++round % 40 == 0 && !service.ended()) {
+            kind.nudge(service.id(), root);
+        }
+        return service.ended();
+    });
+}
+
+} // namespace
+
+std::optional<crashReportText> serviceCrash::reportOfFailedThread(const serviceThreadKind& kind,
+                                                                  const std::string& failure,
+                                                                  int endingSignal,
+                                                                  std::size_t exceptionLines) {
+    fs::remove_all(root.path() + "/run");
+    std::unique_ptr<childProcess> service = startInstalled();
+    if (!waitUntilRunning()) {
+        ADD_FAILURE() << "not running\n" << service->errors();
+        return std::nullopt;
+    }
+    std::unique_ptr<childProcess> gdb = failThread(service->id(), kind.function, failure);
+    if (!endsWhileNudged(*service, kind, root)) {
+        ADD_FAILURE() << "the service goes on without the thread\n"
+                      << gdb->output() << gdb->errors();
+        return std::nullopt;
+    }
+    EXPECT_EQ(service->endingSignal(), endingSignal);
+    const std::string text = installed.report();
+    fs::remove(installed.folder() / "report.txt");
+    crashReportText report = crashReportText::parse(text);
+    if (report.exception.size() != exceptionLines) {
+        ADD_FAILURE() << text;
+        return std::nullopt;
+    }
+    EXPECT_EQ(report.unparsed, std::vector<std::string>());
+    return report;
+}
+
+TEST_F(serviceCrash, anExceptionLeavingAnyOfItsThreadsEndsTheServiceWithAReport) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    configureAllThreadKinds();
+    for (const serviceThreadKind& kind : serviceThreadKinds) {
+        SCOPED_TRACE(kind.name);
+        std::optional<crashReportText> report = reportOfFailedThread(kind, "throw", SIGABRT, 5);
+        if (!report) {
+            continue;
+        }
+        EXPECT_THAT(report->exception[0],
+                    testing::MatchesRegex("Exception e06d7363#00000001@[0-9a-f]{8,}"));
+        EXPECT_EQ(report->exception[1], "std::bad_alloc");
+        EXPECT_EQ(report->exception[2], "std::exception \"std::bad_alloc\"");
+        EXPECT_THAT(report->exception[4],
+                    testing::MatchesRegex("\\[param 00000002=[0-9a-f]{8,}\\]"));
+        // Reported where it was thrown, with the thread's stack as it was.
+        EXPECT_TRUE(std::any_of(report->frames.begin(), report->frames.end(),
+                                [&](const reportFrame& f) { return f.symbol == kind.outer; }));
+    }
+}
+
+TEST_F(serviceCrash, anyOfItsThreadsOutOfStackIsReportedAsAStackOverflow) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    configureAllThreadKinds();
+    for (const serviceThreadKind& kind : serviceThreadKinds) {
+        SCOPED_TRACE(kind.name);
+        std::optional<crashReportText> report = reportOfFailedThread(kind, "overflow", SIGSEGV, 3);
+        if (!report) {
+            continue;
+        }
+        EXPECT_THAT(report->exception[0],
+                    testing::MatchesRegex("Exception c00000fd#00000000@[0-9a-f]{8,}"));
+        EXPECT_EQ(report->exception[1], "[param 00000000=00000001]") << "a write";
+        EXPECT_THAT(report->exception[2],
+                    testing::MatchesRegex("\\[param 00000001=[0-9a-f]{8,}\\]"));
+        EXPECT_FALSE(report->frames.empty());
+        EXPECT_FALSE(report->modules.empty());
+        EXPECT_GE(report->threads.size(), 4u);
+    }
+}
+
+TEST_F(serviceCrash, framesOfTheProgramCarryTheProjectsVersion) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    std::unique_ptr<childProcess> service = startInstalled();
+    ASSERT_TRUE(waitUntilRunning()) << service->errors();
+    kill(service->id(), SIGSEGV);
+    service->exitCode();
+
+    crashReportText report = crashReportText::parse(installed.report());
+    const std::string program = fs::canonical(installed.program()).string();
+    const std::array<int, 8> projectVersion = {QV_PROJECT_VERSION, QV_PROJECT_VERSION};
+    const reportModule* module = report.module(program);
+    ASSERT_NE(module, nullptr) << installed.report();
+    EXPECT_EQ(module->version, projectVersion);
+    int ownFrames = 0;
+    int unversioned = 0;
+    for (const reportThread& thread : report.threads) {
+        for (const reportFrame& frame : thread.frames) {
+            if (frame.module == fs::path(QV_SERVICE).filename().string()) {
+                ++ownFrames;
+                unversioned += frame.version != projectVersion;
+            }
+        }
+    }
+    EXPECT_GT(ownFrames, 0) << installed.report();
+    EXPECT_EQ(unversioned, 0) << installed.report();
 }

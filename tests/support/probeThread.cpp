@@ -15,7 +15,7 @@ probeThread::~probeThread() {
     record.board.update([&] { record.destroyed = true; });
 }
 
-wxThread::ExitCode probeThread::Entry() {
+wxThread::ExitCode probeThread::threadBody() {
     for (;;) {
         record.board.update([&] { ++record.checksEntered; });
         const bool stop = checkControl();

@@ -63,7 +63,7 @@ public:
     ~probeThread() override;
 
 protected:
-    ExitCode Entry() override;
+    ExitCode threadBody() override;
     void OnExit() override;
 
 private:

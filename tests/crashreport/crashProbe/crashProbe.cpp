@@ -8,20 +8,27 @@
 #include "crashProbe/probeExceptions.h"
 #include "crashreport/crashGuard.h"
 #include "crashreport/dbghelpBinder.h"
+#include "platform/threadBody.h"
 #ifdef QV_PROBE_ALLOCATOR_LOCK
 #include "crashProbe/lockingAllocator.h"
 #endif
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +61,33 @@ __attribute__((noinline)) void divideByZero() {
     volatile int one = 1;
     volatile int zero = 0;
     std::printf("%d\n", one / zero); // crash line: divide
+}
+
+__attribute__((noinline)) void hitBreakpoint() {
+    __asm__ volatile("int3; nop"); // crash line: breakpoint
+}
+
+// A system call this process may not make: the kernel answers with SIGSYS. Only this call with
+// its mark is refused, so that the report and crashpost, which inherit the filter, go on.
+__attribute__((noinline)) void makeRefusedSystemCall() {
+    constexpr unsigned mark = 0x51ca11;
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getppid, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, mark, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter = {sizeof program / sizeof program[0], program};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+        std::perror("seccomp");
+        std::exit(2);
+    }
+    syscall(SYS_getppid, mark); // crash line: bad-system-call
 }
 
 __attribute__((noinline)) void callAbort() {
@@ -117,6 +151,22 @@ __attribute__((noinline)) void descendThenCrash(int depth) {
     }
 }
 
+// Returns only when the depth wraps around, long after the stack is gone.
+__attribute__((noinline)) int recurseForever(int depth) {
+    if (depth < 0) {
+        return 0;
+    }
+    volatile char frame[64];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    return recurseForever(depth + 1) + frame[0]; // crash line: stack-overflow
+}
+
+// On a thread started as every thread of the service is.
+void overflowTheStackOfAThread() {
+    std::thread overflowing([] { runThreadBody([] { recurseForever(0); }); });
+    overflowing.join();
+}
+
 // Threads that wait while another one crashes.
 void crashOnASecondThread() {
     std::vector<std::thread> waiting;
@@ -162,6 +212,12 @@ int crash(const std::string& mode) {
         readBadAddress();
     } else if (mode == "divide") {
         divideByZero();
+    } else if (mode == "breakpoint") {
+        hitBreakpoint();
+    } else if (mode == "bad-system-call") {
+        makeRefusedSystemCall();
+    } else if (mode == "stack-overflow") {
+        overflowTheStackOfAThread();
     } else if (mode == "abort") {
         callAbort();
     } else if (mode == "runtime-error") {
