@@ -1,9 +1,13 @@
 // Opening the configuration editor on the schema that ships with the programs over a configuration
 // of many monitors, and one change of selection between two monitor panels. Runs under an X server
-// of its own. Usage: bench_editor_dialog [monitors] [selection changes]
+// of its own. Then, for each further count, opening the editor on that many monitors and its
+// "Copy selected data to..." dialog for the first of them, which lists them all.
+// Usage: bench_editor_dialog [monitors] [selection changes] [copy-to count...]
 
 #include "platform/narrowLocale.h"
 #include "tests/fixtures/xvfbDisplay.h"
+#include "xmlconfig/editor/dataDistributionDialog.h"
+#include "xmlconfig/editor/treeItemData.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 
 #include <algorithm>
@@ -43,6 +47,55 @@ std::string configuration(int monitors) {
                 R"(to_hour="18" to_minute="0"/></monitor>)";
     }
     return text + "</qv-config>";
+}
+
+// Opens the editor as the program does and gives the time until it shows its root panel (and,
+// when asked, the time its construction took).
+double openEditor(wxXmlDocument& schema, wxXmlDocument& config, xmlConfiguratorDialog*& dialog,
+                  double* constructed = nullptr) {
+    auto start = clock_type::now();
+    dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, nullptr);
+    if (constructed != nullptr) {
+        *constructed = millisecondsSince(start);
+    }
+    dialog->CentreOnScreen(wxBOTH);
+    dialog->Show();
+    pump(); // the first idle time selects the root and shows its panel
+    dialog->Update();
+    return millisecondsSince(start);
+}
+
+// Opening the copy-to dialog for the first monitor, as its "Copy to..." does: the candidates
+// collected, the dialog made, shown and painted.
+void benchCopyTo(wxXmlDocument& schema, int monitors) {
+    wxXmlDocument config;
+    wxStringInputStream in(configuration(monitors));
+    if (!config.Load(in)) {
+        std::fprintf(stderr, "cannot load the configuration\n");
+        return;
+    }
+    xmlConfiguratorDialog* dialog = nullptr;
+    double editor = openEditor(schema, config, dialog);
+    wxTreeCtrl* tree = dialog->configurationTree();
+    wxTreeItemIdValue cookie;
+    wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    auto* data = static_cast<xmlTreeItemData*>(tree->GetItemData(first));
+
+    auto start = clock_type::now();
+    std::vector<wxTreeItemId> candidates;
+    dialog->collectCandidates(candidates, tree->GetRootItem(), data->definition);
+    auto* chooser =
+        new dataDistributionDialog(dialog, data->element, data->definition, tree, candidates);
+    chooser->Show();
+    pump();
+    chooser->Update();
+    double copyTo = millisecondsSince(start);
+    std::printf("copy-to over %d monitors: editor opened in %.1f ms, copy-to dialog with %zu "
+                "candidates in %.1f ms\n",
+                monitors, editor, candidates.size(), copyTo);
+    chooser->Destroy();
+    dialog->Destroy();
+    pump();
 }
 
 class benchApp : public wxApp {
@@ -86,16 +139,11 @@ int main(int argc, char** argv) {
                 dialog->Destroy();
                 pump();
             }
-            auto start = clock_type::now();
-            dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, nullptr);
-            double constructed = millisecondsSince(start);
-            dialog->CentreOnScreen(wxBOTH);
-            dialog->Show();
-            pump(); // the first idle time selects the root and shows its panel
-            dialog->Update();
+            double constructed = 0;
+            double shown = openEditor(schema, config, dialog, &constructed);
             std::printf("opening %d: dialog constructed in %.1f ms, shown with the root panel in "
                         "%.1f ms\n",
-                        opening, constructed, millisecondsSince(start));
+                        opening, constructed, shown);
         }
 
         wxTreeCtrl* tree = dialog->configurationTree();
@@ -123,6 +171,9 @@ int main(int argc, char** argv) {
                     changes, times[times.size() / 2], times.back());
         dialog->Destroy();
         pump();
+        for (int i = 3; i < argc; ++i) {
+            benchCopyTo(schema, std::atoi(argv[i]));
+        }
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

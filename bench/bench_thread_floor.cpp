@@ -1,7 +1,8 @@
 // The floor of one thread per watched directory: what N bare threads cost that do nothing but
 // wait in rounds of 1000 ms on a semaphore of their own, as the service's units do when idle; once
-// with every wait ending 1000 ms after it began, once with the waits ending together on the whole
-// second. Also what starting and ending N such threads costs.
+// with every wait ending 1000 ms after it began, once with each thread waking at a phase of its
+// own as the units do, once with all waking together on the whole second (a crowd). Also what
+// starting and ending N such threads costs.
 // Usage: bench_thread_floor [threads, default 1000] [seconds per measure, default 20]
 
 #include "platform/waitDeadline.h"
@@ -19,7 +20,8 @@ namespace {
 // The stack the service gives its units.
 const std::size_t stackBytes = 1024 * 1024;
 
-std::atomic<bool> inStep(false);
+enum class waking { onItsOwn, ownPhase, crowd };
+std::atomic<waking> mode(waking::onItsOwn);
 std::atomic<bool> ending(false);
 std::atomic<int> running(0);
 
@@ -32,9 +34,14 @@ double processMilliseconds() {
 void* idleUnit(void*) {
     sem_t wakeUp;
     sem_init(&wakeUp, 0, 0);
+    const wakePhase own = nextWakePhase();
     ++running;
     while (!ending) {
-        const waitDeadline deadline = deadlineAfter(1000, inStep);
+        const waking now = mode;
+        const waitDeadline deadline = now == waking::onItsOwn ? deadlineAfter(1000)
+                                      : now == waking::ownPhase
+                                          ? deadlineInPhase(1000, own)
+                                          : deadlineInPhase(1000, wakePhase{0});
         sem_clockwait(&wakeUp, CLOCK_MONOTONIC, &deadline.at);
     }
     sem_destroy(&wakeUp);
@@ -71,16 +78,19 @@ int main(int argc, char** argv) {
     }
     const double startMs = processMilliseconds() - beforeStart;
     const double ownMs = idleMilliseconds(seconds);
-    inStep = true;
-    const double inStepMs = idleMilliseconds(seconds);
+    mode = waking::ownPhase;
+    const double phaseMs = idleMilliseconds(seconds);
+    mode = waking::crowd;
+    const double crowdMs = idleMilliseconds(seconds);
     const double beforeEnd = processMilliseconds();
     ending = true;
     while (running > 0) {
         usleep(10000);
     }
     const double endMs = processMilliseconds() - beforeEnd;
-    std::printf("floor, %d threads: start %.0f ms, end %.0f ms (processor time); idle over %d s, "
-                "each wait on its own %.0f ms, in step %.0f ms\n",
-                threads, startMs, endMs, seconds, ownMs, inStepMs);
+    std::printf(
+        "floor, %d threads: start %.0f ms, end %.0f ms (processor time); idle over %d s, "
+        "each wait on its own %.0f ms, each at its own phase %.0f ms, all at once %.0f ms\n",
+        threads, startMs, endMs, seconds, ownMs, phaseMs, crowdMs);
     return 0;
 }

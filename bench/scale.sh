@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# qv_service at scale, side by side with Monit checking the same directories every second: idle
-# processor time and resident memory, then the service's start-up and reload times, at each size,
-# with the floor of one thread per directory (bench_thread_floor); then one polling round against
-# find, and the change-notification latency.
+# qv_service at scale, side by side with Monit checking the same directories every second, in the
+# same time window: idle processor time and resident memory of both, the kernel memory of the
+# service's threads, the most threads runnable on the machine at one moment; then its start-up and reload
+# times and the time from a file's creation to its line in the event log; at each size, with the
+# floor of one thread per directory (bench_thread_floor). Then one polling round against find, and
+# the change-notification latency inside the process.
+# Monit runs in a process namespace of its own, so that each cycle it checks the directories and
+# not every process of the machine (by default it reads each one's files, and they include the
+# service's threads).
 # Usage: bench/scale.sh [idle seconds, default 60] [sizes, default 200 1000 5000]
-# Run scripts/build.sh first. Installs Monit (bench/setup.sh) and raises the kernel's inotify and
-# thread limits where they are too low for the largest size (as root), saying what it set.
+# QV_SERVICE names the service program to measure (default build/bin/qv_service), for example a
+# copy of an earlier build, to compare under the same conditions; QV_BENCH_FLOOR=no skips the
+# floor. Run scripts/build.sh first. Installs Monit (bench/setup.sh) and raises the kernel's
+# inotify and thread limits where they are too low for the largest size (as root), saying what it
+# set. Monit's own namespace needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bench/setup.sh
@@ -14,56 +22,40 @@ idle_seconds=${1:-60}
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(200 1000 5000)
-service=build/bin/qv_service
+service=${QV_SERVICE:-build/bin/qv_service}
 ticks=$(getconf CLK_TCK)
+# The kernel stack of each thread (x86-64, arm64).
+kernel_stack_kib=16
+latency_samples=50
 work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 cpu_ms() { awk -v t="$ticks" '{print int(($14 + $15) * 1000 / t)}' "/proc/$1/stat"; }
-rss_kib() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+status_kib() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"; }
 threads() { awk '/Threads/ {print $2}' "/proc/$1/status"; }
-
-# Raises a kernel limit to at least the value needed.
-at_least() { # $1: sysctl name, $2: needed
-  local current
-  current=$(sysctl -n "$1")
-  if [ "$current" -lt "$2" ]; then
-    sysctl -q -w "$1=$2" && echo "set $1 = $2 (was $current)"
-  else
-    echo "$1 = $current (needs $2)"
-  fi
-}
 
 largest=0
 for n in "${sizes[@]}"; do [ "$n" -gt "$largest" ] && largest=$n; done
-echo "== limits for $largest directories"
-# One watch per directory, a thread per unit (a stack and its guard page are two mappings each).
-at_least fs.inotify.max_user_watches $((largest + 8192))
-at_least fs.inotify.max_user_instances 128
-at_least kernel.threads-max $((largest + 4096))
-at_least kernel.pid_max $((largest + 4096))
-at_least vm.max_map_count $((4 * largest + 65530))
-if [ "$(ulimit -u)" != unlimited ] && [ "$(ulimit -u)" -lt $((largest + 1024)) ]; then
-  ulimit -u $((largest + 1024))
-  echo "set ulimit -u = $(ulimit -u)"
-else
-  echo "ulimit -u = $(ulimit -u) (needs $((largest + 1024)))"
-fi
+# shellcheck source=bench/limits.sh
+. bench/limits.sh
+raise_limits "$largest"
+echo "service: $service"
 
 make_directories() { # $1: root, $2: count
   mkdir -p "$1/rec"
   (cd "$1/rec" && seq 1 "$2" | xargs mkdir -p)
 }
 
-# silence_interval 0 makes every unit report at its first quiet wait, which shows that it watches.
+# silence_interval 0 makes every unit report at its first quiet wait, which shows that it watches,
+# and then report each arrival of audio.
 write_configuration() { # $1: root, $2: count, $3: silence interval
   mkdir -p "$1/etc/Quorvel"
   {
     echo "<qv-config>"
     for i in $(seq 1 "$2"); do
-      echo "<monitor dir='$1/rec/$i' enable_monitoring='true' check_silence='true' silence_interval='$3' check_writable='true' error_log='true'/>"
+      echo "<monitor dir='$1/rec/$i' enable_monitoring='true' check_silence='true' silence_interval='$3' check_writable='true' error_log='true' ok_reports='true'/>"
     done
     echo "</qv-config>"
   } >"$1/etc/Quorvel/qv.xml"
@@ -84,61 +76,117 @@ settle() { # $1: pid
   sleep 2
 }
 
-idle_of() { # $1: pid; prints "cpu_ms rss_kib threads"
-  local before after
-  before=$(cpu_ms "$1")
-  sleep "$idle_seconds"
-  after=$(cpu_ms "$1")
-  echo "$((after - before)) $(rss_kib "$1") $(threads "$1")"
+# The most threads of the machine runnable at one moment, in samples every 0.2 ms for some
+# seconds, and their median: a crowd of units that wake together shows as a peak far above it.
+most_runnable() { # $1: seconds; prints "most median"
+  /usr/bin/python3 - "$1" <<'PY'
+import sys, time
+end = time.monotonic() + float(sys.argv[1])
+samples = []
+while time.monotonic() < end:
+    with open("/proc/stat", "rb") as stat:
+        for line in stat:
+            if line.startswith(b"procs_running"):
+                samples.append(int(line.split()[1]))
+                break
+    time.sleep(0.0002)
+samples.sort()
+print(samples[-1], samples[len(samples) // 2])
+PY
 }
 
-stop() { # $1: pid
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-  pid=
-}
-
-service_idle() { # $1: count; prints "cpu_ms rss_kib threads"
-  local root=$work/service-idle-$1
-  make_directories "$root" "$1"
-  write_configuration "$root" "$1" 60
-  QV_ROOT="$root" "$service" 2>/dev/null &
-  pid=$!
-  settle "$pid"
-  idle_of "$pid"
-  stop "$pid"
-}
-
-monit_idle() { # $1: count; prints "cpu_ms rss_kib threads"
-  local root=$work/monit-$1
-  make_directories "$root" "$1"
+monit_start() { # $1: root, $2: count; sets monit_pid (Monit itself) and pids
+  local root=$1 holder
   {
     echo "set daemon 1"
     echo "set logfile $root/monit.log"
     echo "set pidfile $root/monit.pid"
     echo "set idfile $root/monit.id"
     echo "set statefile $root/monit.state"
-    for i in $(seq 1 "$1"); do
+    for i in $(seq 1 "$2"); do
       echo "check directory d$i with path $root/rec/$i"
       echo "  if timestamp > 60 minutes then alert"
     done
   } >"$root/monitrc"
   chmod 600 "$root/monitrc"
-  monit -I -c "$root/monitrc" >/dev/null 2>&1 &
-  pid=$!
-  settle "$pid"
-  idle_of "$pid"
-  stop "$pid"
+  unshare --pid --fork --kill-child --mount-proc monit -I -c "$root/monitrc" >/dev/null 2>&1 &
+  holder=$!
+  monit_pid=
+  while [ -z "$monit_pid" ]; do
+    sleep 0.05
+    monit_pid=$(pgrep -P "$holder" || true)
+  done
+  # unshare passes no signal on to Monit: Monit is ended itself, and unshare with it.
+  pids+=("$monit_pid")
 }
 
-service_start_and_reload() { # $1: count; prints start and reload figures
-  local root=$work/service-start-$1 log start running watching cpu0 reload reloaded cpu1
+stop_all() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  pids=()
+}
+
+# Monit and the service side by side on the same directories: prints
+# "monit_cpu monit_rss service_cpu service_rss threads page_tables most_runnable median_runnable"
+both_idle() { # $1: count
+  local root=$work/idle-$1 service_pid m0 s0 m1 s1 runnable
+  make_directories "$root" "$1"
+  write_configuration "$root" "$1" 60
+  monit_start "$root" "$1"
+  QV_ROOT="$root" "$service" 2>/dev/null &
+  service_pid=$!
+  pids+=("$service_pid")
+  settle "$service_pid"
+  settle "$monit_pid"
+  m0=$(cpu_ms "$monit_pid")
+  s0=$(cpu_ms "$service_pid")
+  sleep "$idle_seconds"
+  m1=$(cpu_ms "$monit_pid")
+  s1=$(cpu_ms "$service_pid")
+  runnable=$(most_runnable 5)
+  echo "$((m1 - m0)) $(status_kib "$monit_pid" VmRSS) $((s1 - s0)) $(status_kib "$service_pid" VmRSS)" \
+    "$(threads "$service_pid") $(status_kib "$service_pid" VmPTE) $runnable"
+  stop_all
+}
+
+# Creates an audio file in each of the first directories in turn, every unit being in a silence
+# fault, and times its arrival report in the event log. Prints "median max" in ms.
+arrival_latency() { # $1: root, $2: count, $3: log
+  /usr/bin/python3 - "$1" "$(($2 < latency_samples ? $2 : latency_samples))" "$3" <<'PY'
+import os, sys, time
+root, samples, log = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+times = []
+with open(log, "rb") as events:
+    events.seek(0, os.SEEK_END)
+    pending = b""
+    for i in range(1, samples + 1):
+        directory = "%s/rec/%d" % (root, i)
+        wanted = ("0x0000012D Audio has been received in %s." % directory).encode()
+        start = time.monotonic()
+        open("%s/latency.au" % directory, "w").close()
+        while True:
+            pending += events.read()
+            lines = pending.split(b"\n")
+            pending = lines.pop()
+            if any(line.endswith(wanted) for line in lines):
+                break
+            time.sleep(0.0001)
+        times.append((time.monotonic() - start) * 1000)
+times.sort()
+print("%.2f %.2f" % (times[len(times) // 2], times[-1]))
+PY
+}
+
+# Prints "running watching start_cpu reloaded reload_cpu latency_median latency_max".
+service_start_and_reload() { # $1: count
+  local root=$work/service-start-$1 log start running watching cpu0 reload reloaded cpu1 pid
   log=$root/var/log/eventlog/Application.log
   make_directories "$root" "$1"
   write_configuration "$root" "$1" 0
   start=$(now_ms)
   QV_ROOT="$root" "$service" 2>/dev/null &
   pid=$!
+  pids+=("$pid")
   until grep -q 'state=4' "$root/run/Quorvel.status" 2>/dev/null; do sleep 0.005; done
   running=$(now_ms)
   await_count "0xC0000065" "$1" "$log"
@@ -149,43 +197,53 @@ service_start_and_reload() { # $1: count; prints start and reload figures
   await_count "0xC0000065" $((2 * $1)) "$log"
   reloaded=$(now_ms)
   cpu1=$(cpu_ms "$pid")
-  echo "$((running - start)) $((watching - start)) $cpu0 $((reloaded - reload)) $((cpu1 - cpu0))"
-  stop "$pid"
+  echo "$((running - start)) $((watching - start)) $cpu0 $((reloaded - reload)) $((cpu1 - cpu0))" \
+    "$(arrival_latency "$root" "$1" "$log")"
+  stop_all
 }
 
 declare -A figures
 for n in "${sizes[@]}"; do
   echo "== $n directories"
-  read -r m_cpu m_rss m_threads < <(monit_idle "$n")
-  echo "Monit idle ${idle_seconds} s: processor $m_cpu ms, resident $m_rss KiB, $m_threads threads"
-  read -r s_cpu s_rss s_threads < <(service_idle "$n")
-  echo "qv_service idle ${idle_seconds} s: processor $s_cpu ms, resident $s_rss KiB, $s_threads threads"
-  read -r running watching start_cpu reloaded reload_cpu < <(service_start_and_reload "$n")
+  read -r m_cpu m_rss s_cpu s_rss s_threads s_pte runnable runnable_median < <(both_idle "$n")
+  s_kernel=$((s_threads * kernel_stack_kib + s_pte))
+  echo "Monit (own namespace) idle ${idle_seconds} s: processor $m_cpu ms, resident $m_rss KiB"
+  echo "qv_service idle ${idle_seconds} s, same window: processor $s_cpu ms, resident $s_rss KiB," \
+    "$s_threads threads; kernel memory for them $s_kernel KiB" \
+    "($s_threads x $kernel_stack_kib KiB stacks + $s_pte KiB page tables)"
+  echo "threads runnable on the machine at one moment, over 5 s: at most $runnable, median $runnable_median"
+  read -r running watching start_cpu reloaded reload_cpu lat_median lat_max \
+    < <(service_start_and_reload "$n")
   echo "qv_service start-up: running after $running ms, every unit watching after $watching ms, processor $start_cpu ms"
   echo "qv_service reload: every new unit watching after $reloaded ms, processor $reload_cpu ms"
-  echo "(each unit reports at its first quiet wait, 1000 ms after it starts watching)"
-  floor="floor: not built, on its own - ms, in step - ms"
-  [ -x build/bench/bench_thread_floor ] && floor=$(build/bench/bench_thread_floor "$n" "$idle_seconds")
-  echo "$floor"
-  read -r f_own f_step < <(echo "$floor" | sed -E 's/.*on its own ([0-9-]+) ms, in step ([0-9-]+) ms/\1 \2/')
-  figures[$n]="$m_cpu $m_rss $s_cpu $s_rss $start_cpu $watching $reload_cpu $reloaded $f_own $f_step"
+  echo "(each unit reports at its first quiet wait, up to 1000 ms after it starts watching)"
+  echo "qv_service creation of a file to its event-log line: median $lat_median ms, max $lat_max ms"
+  f_own=- f_phase=- f_crowd=-
+  if [ "${QV_BENCH_FLOOR:-yes}" != no ] && [ -x build/bench/bench_thread_floor ]; then
+    floor=$(build/bench/bench_thread_floor "$n" "$idle_seconds")
+    echo "$floor"
+    read -r f_own f_phase f_crowd < <(echo "$floor" |
+      sed -E 's/.*on its own ([0-9-]+) ms, each at its own phase ([0-9-]+) ms, all at once ([0-9-]+) ms/\1 \2 \3/')
+  fi
+  figures[$n]="$m_cpu $m_rss $s_cpu $s_rss $s_kernel $runnable/$runnable_median $start_cpu $watching $reload_cpu $reloaded $lat_median $f_own $f_phase $f_crowd"
 done
 
 echo
-echo "== summary (idle over ${idle_seconds} s; processor time in ms)"
-printf '%-12s %10s %10s %8s %10s %10s %10s %10s %8s %14s %14s\n' directories "Monit cpu" "qv cpu" \
-  "cpu x" "floor own" "floor step" "Monit KiB" "qv KiB" "rss x" "start cpu/wall" "reload cpu/wall"
+echo "== summary (idle over ${idle_seconds} s, Monit and the service in the same window; processor time in ms, memory in KiB)"
+printf '%-6s %7s %7s %6s %7s %7s %6s %9s %8s %14s %14s %8s %16s\n' dirs "Monit" "qv" "cpu x" \
+  "Monit" "qv" "rss x" "qv kernel" runnable "start cpu/wall" "reload cpu/wall" "latency" "floor own/ph/all"
 for n in "${sizes[@]}"; do
-  read -r m_cpu m_rss s_cpu s_rss start_cpu watching reload_cpu reloaded f_own f_step <<<"${figures[$n]}"
-  printf '%-12s %10s %10s %8s %10s %10s %10s %10s %8s %14s %14s\n' "$n" "$m_cpu" "$s_cpu" \
-    "$(awk "BEGIN {printf \"%.2f\", $s_cpu / ($m_cpu > 0 ? $m_cpu : 1)}")" "$f_own" "$f_step" \
-    "$m_rss" "$s_rss" "$(awk "BEGIN {printf \"%.2f\", $s_rss / $m_rss}")" "$start_cpu/$watching" \
-    "$reload_cpu/$reloaded"
+  read -r m_cpu m_rss s_cpu s_rss s_kernel runnable start_cpu watching reload_cpu reloaded \
+    lat_median f_own f_phase f_crowd <<<"${figures[$n]}"
+  printf '%-6s %7s %7s %6s %7s %7s %6s %9s %8s %14s %14s %8s %16s\n' "$n" "$m_cpu" "$s_cpu" \
+    "$(awk "BEGIN {printf \"%.2f\", $s_cpu / ($m_cpu > 0 ? $m_cpu : 1)}")" "$m_rss" "$s_rss" \
+    "$(awk "BEGIN {printf \"%.2f\", $s_rss / $m_rss}")" "$s_kernel" "$runnable" \
+    "$start_cpu/$watching" "$reload_cpu/$reloaded" "$lat_median" "$f_own/$f_phase/$f_crowd"
 done
 
 echo
 echo "== one polling round against find"
 build/bench/bench_poll_relist
 echo
-echo "== change notification, creation to added"
+echo "== change notification, creation to the unit's added (inside the process)"
 build/bench/bench_notify_latency change-notification 300

@@ -27,20 +27,22 @@ set_target_properties(qv_mimetic PROPERTIES
   IMPORTED_LOCATION ${MIMETIC_LIBRARY}
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${MIMETIC_INCLUDE_DIR})
 
-# Adds a GoogleTest executable for one subsystem's test folder: every .cpp in it. With GUI, the
-# test program starts an X server of its own (Xvfb) and the toolkit's GUI.
+# Adds a GoogleTest executable for one subsystem's test folder: every .cpp in it and the SOURCES
+# given. With GUI, the test program starts an X server of its own (Xvfb) and the toolkit's GUI.
+# PREFIX goes in front of its test names, where another program runs tests of the same names.
 function(qv_add_test_suite name)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "PREFIX" "LIBS;SOURCES" ${ARGN})
   set(main qv_test_main)
   if(ARG_GUI)
     set(main qv_gui_test_main)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_BIN_DIR="${QV_BIN_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} TEST_PREFIX "${ARG_PREFIX}" DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # A library made of every source file of the calling folder.

@@ -1,7 +1,7 @@
 #include "configurator/qvServiceConfiguratorApp.h"
-#include "mail/mailerCURLWrapper.h"
+#include "mail/mailer.h"
 #include "mail/recipientList.h"
-#include "wizard/startup/testEmail.h"
+#include "wizard/startup/testEmailDelivery.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <wx/msgdlg.h>
@@ -10,10 +10,8 @@ null qvServiceConfiguratorApp::onAction(actionData data) {
     if (data.name != "test_email") {
         return null();
     }
-    mailerCURLWrapper testMailer;
-    testMailer.setAttempts(1);
     xmlElement element(data.element);
-    for (const std::string& address : splitRecipients(element.attribute("recipient").asString())) {
+    auto configure = [&](mailer& target, const std::string& address) {
         // Read anew for every address, as they stand in the element now: after the onload pass,
         // so the password is plain.
         const std::string sender = element.attribute("sender").asString();
@@ -21,16 +19,18 @@ null qvServiceConfiguratorApp::onAction(actionData data) {
         const std::string username = element.attribute("username").asString();
         const std::string server = element.attribute("server").asString();
         const long port = xmlAttribute(data.element, "port", "25").asInt();
-        testMailer.setServer(server, static_cast<int>(port), username, password, sender);
-        testMailer.setRecipient(address);
-        testMailer.setErrorLogger(this);
-        testMailer.setMessage(testEmailSubject, testEmailBody);
-        // A failed transfer has shown its "Mail error" box already.
-        if (testMailer.send()) {
-            wxMessageBox("The mail sending system indicates the message to " + toWide(address) +
-                             " has been sent. Please check your inbox.",
+        target.setServer(server, static_cast<int>(port), username, password, sender);
+        target.setRecipient(address);
+    };
+    // A failed transfer has shown its "Mail error" box already.
+    auto tell = [](const testDelivery& delivery) {
+        if (delivery.result == testDelivery::sent) {
+            wxMessageBox("The mail sending system indicates the message to " +
+                             toWide(delivery.address) + " has been sent. Please check your inbox.",
                          "Test passed", wxOK | wxCENTRE, nullptr);
         }
-    }
+    };
+    sendTestEmails(wxGetActiveWindow(), splitRecipients(element.attribute("recipient").asString()),
+                   configure, this, tell);
     return null();
 }

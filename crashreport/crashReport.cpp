@@ -3,14 +3,15 @@
 #include "crashreport/catchableTypes.h"
 #include "crashreport/loadedModules.h"
 #include "crashreport/loaderLock.h"
+#include "crashreport/moduleIndex.h"
 #include "crashreport/moduleinfo/codeModulePath.h"
-#include "crashreport/moduleinfo/fileVersion.h"
 #include "crashreport/reportNumbers.h"
 #include "crashreport/reportRecovery.h"
 #include "crashreport/stackWalker.h"
 #include "crashreport/threadContexts.h"
 #include "support/modulePath.h"
 
+#include <algorithm>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 #include <cerrno>
@@ -20,7 +21,6 @@
 #include <cxxabi.h>
 #include <exception>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -28,6 +28,10 @@ extern char** environ;
 const reportCommand reportCommandLine = buildReportCommandLine();
 
 namespace {
+
+// The line being written, and how much of it there is.
+char pendingLine[4096];
+std::size_t pendingLength = 0;
 
 // Room for the demangled type names of a C++ exception, set aside at start-up; the demangler
 // enlarges it only for a name longer than this.
@@ -37,6 +41,7 @@ char* demangled = static_cast<char*>(std::malloc(demangledLength));
 class reportImplementation : public stackWalker {
 public:
     explicit reportImplementation(const char* reason) : pipeWrite(-1) {
+        pendingLength = 0;
         startReportProgram();
         write("Debug output for ");
         write(modulePath());
@@ -46,6 +51,7 @@ public:
     }
 
     ~reportImplementation() override {
+        flush();
         // The end of the input ends the report for crashpost.
         if (pipeWrite >= 0) {
             close(pipeWrite);
@@ -92,7 +98,7 @@ public:
         write(hex8(frame.pc));
         write("\t");
         write(frame.moduleName);
-        writeModuleVersion(frame.modulePathName);
+        writeModuleVersion(*frame.moduleVersion);
         write(" # <0x");
         write(hex8(frame.rebasedPc));
         write(">");
@@ -124,11 +130,17 @@ public:
 
     void writeThreads() {
         threadContexts::prepare();
+        batch.count = 0;
         threadContexts::forEachThread(
             [](pid_t thread, void* self) {
-                static_cast<reportImplementation*>(self)->writeThread(thread);
+                auto& report = *static_cast<reportImplementation*>(self);
+                report.batch.threads[report.batch.count++] = thread;
+                if (report.batch.count == threadContexts::batchRoom) {
+                    report.writeBatch();
+                }
             },
             this);
+        writeBatch();
     }
 
 private:
@@ -140,7 +152,30 @@ private:
     void write(const char* text) { write(text, std::strlen(text)); }
     void write(const numberText& number) { write(number.text); }
 
+    // A line goes out whole once it ends, or once it fills the room set aside for it: one
+    // system call, and one wake-up of crashpost, per line rather than per piece.
     void write(const char* text, std::size_t length) {
+        while (length > 0) {
+            const std::size_t part = std::min(length, sizeof pendingLine - pendingLength);
+            std::memcpy(pendingLine + pendingLength, text, part);
+            pendingLength += part;
+            text += part;
+            length -= part;
+            if (pendingLength == sizeof pendingLine) {
+                flush();
+            }
+        }
+        if (pendingLength > 0 && pendingLine[pendingLength - 1] == '\n') {
+            flush();
+        }
+    }
+
+    void flush() {
+        send(pendingLine, pendingLength);
+        pendingLength = 0;
+    }
+
+    void send(const char* text, std::size_t length) {
         while (pipeWrite >= 0 && length > 0) {
             ssize_t written = ::write(pipeWrite, text, length);
             if (written < 0 && errno == EINTR) {
@@ -192,8 +227,7 @@ private:
         pipeWrite = ends[1];
     }
 
-    void writeModuleVersion(const char* path) {
-        fileVersion v = getFileVersion(path);
+    void writeModuleVersion(const fileVersion& v) {
         const int numbers[8] = {v.a, v.b, v.c, v.d, v.e, v.f, v.g, v.h};
         write(" v.");
         for (int i = 0; i < 8; ++i) {
@@ -202,16 +236,13 @@ private:
         }
     }
 
-    void writeModule(const loadedModule& module) {
-        const char* path = module.name[0] != '\0' ? module.name : modulePath();
-        struct stat file;
-        // The file's modification time stands for its link time.
-        std::uint64_t linkTime =
-            stat(path, &file) == 0 ? static_cast<std::uint64_t>(file.st_mtime) : 0;
-        write(path);
-        writeModuleVersion(path);
+    void writeModule(const loadedModule& loaded) {
+        const indexedModule* indexed = moduleIndex::at(loaded.start);
+        const indexedModule module = indexed != nullptr ? *indexed : moduleIndex::read(loaded);
+        write(module.path);
+        writeModuleVersion(module.version);
         write(" &");
-        write(hex8(linkTime));
+        write(hex8(module.fileTime));
         write(" @");
         write(hex8(module.start));
         write(" ");
@@ -219,35 +250,58 @@ private:
         write("\n");
     }
 
-    void writeThread(pid_t thread) {
-        if (thread == gettid()) {
-            write("Thread: #");
-            write(hex8(static_cast<std::uint64_t>(thread)));
-            write(" (crash)\n");
-            return;
+    // The threads listed so far, in their order: the others are asked for their contexts all at
+    // once and walked while they wait; only then are the frames looked up and written.
+    void writeBatch() {
+        const pid_t self = gettid();
+        pid_t asked[threadContexts::batchRoom] = {};
+        std::size_t askedCount = 0;
+        for (std::size_t i = 0; i < batch.count; ++i) {
+            if (batch.threads[i] != self) {
+                asked[askedCount++] = batch.threads[i];
+            }
         }
-        const ucontext_t* context = threadContexts::capture(thread);
-        if (context == nullptr) {
-            return;
+        threadContexts::captureBatch(asked, askedCount);
+        for (std::size_t i = 0; i < askedCount; ++i) {
+            // Only the walk reads a thread's stack; the threads go on before the lookups.
+            batch.walking = i;
+            batch.frameCounts[i] = 0;
+            if (threadContexts::captured(i) != nullptr) {
+                reportRecovery::runGuarded(
+                    [](void* self) {
+                        auto& report = *static_cast<reportImplementation*>(self);
+                        const std::size_t i = report.batch.walking;
+                        report.batch.frameCounts[i] =
+                            capture(*threadContexts::captured(i), true, batchFrames[i], maxFrames);
+                    },
+                    this);
+            }
         }
-        // Only the walk reads the thread's stack; it goes on before the lookups.
-        capturing = {context, 0};
-        reportRecovery::runGuarded(
-            [](void* self) {
-                auto& report = *static_cast<reportImplementation*>(self);
-                report.capturing.count = capture(*report.capturing.context, true);
-            },
-            this);
+        bool answered[threadContexts::batchRoom];
+        for (std::size_t i = 0; i < askedCount; ++i) {
+            answered[i] = threadContexts::captured(i) != nullptr;
+        }
         threadContexts::release();
-        write("Thread: #");
-        write(hex8(static_cast<std::uint64_t>(thread)));
-        write("\n");
-        reportRecovery::runGuarded(
-            [](void* self) {
-                auto& report = *static_cast<reportImplementation*>(self);
-                report.describe(report.capturing.count);
-            },
-            this);
+        for (std::size_t i = 0, j = 0; i < batch.count; ++i) {
+            const bool crashing = batch.threads[i] == self;
+            if (!crashing && !answered[j++]) {
+                continue;
+            }
+            write("Thread: #");
+            write(hex8(static_cast<std::uint64_t>(batch.threads[i])));
+            write(crashing ? " (crash)\n" : "\n");
+            if (!crashing) {
+                batch.walking = j - 1;
+                reportRecovery::runGuarded(
+                    [](void* self) {
+                        auto& report = *static_cast<reportImplementation*>(self);
+                        const std::size_t i = report.batch.walking;
+                        report.describe(batchFrames[i], report.batch.frameCounts[i]);
+                    },
+                    this);
+            }
+        }
+        batch.count = 0;
     }
 
     static void typeLine(const std::type_info& type, const void* object, void* self) {
@@ -276,10 +330,19 @@ private:
     int pipeWrite;
     thrownObject thrown = {nullptr, nullptr};
     struct {
-        const ucontext_t* context;
+        pid_t threads[threadContexts::batchRoom];
         std::size_t count;
-    } capturing = {nullptr, 0};
+        std::size_t frameCounts[threadContexts::batchRoom];
+        // The thread of the batch being walked or described.
+        std::size_t walking;
+    } batch = {};
+
+    // The walked frames of a batch's threads, set aside beforehand.
+    static walkedFrame batchFrames[threadContexts::batchRoom][maxFrames];
 };
+
+stackWalker::walkedFrame reportImplementation::batchFrames[threadContexts::batchRoom]
+                                                          [stackWalker::maxFrames];
 
 struct reportJob {
     const exceptionRecord* record;
@@ -294,6 +357,8 @@ void writeReport(void* data) {
     reportImplementation report("unhandled exception");
     job.report = &report;
     report.writeException(*job.record);
+    // Every module's file is read here once, not again for each frame that lies in it.
+    reportRecovery::runGuarded([](void*) { stackWalker::beginReport(); }, nullptr);
     reportRecovery::runGuarded(
         [](void* data) {
             reportJob& job = *static_cast<reportJob*>(data);

@@ -5,26 +5,33 @@
 
 namespace {
 
-sigjmp_buf point;
-volatile sig_atomic_t pointSet = 0;
+constexpr int maxDepth = 4;
+sigjmp_buf points[maxDepth];
+// The number of blocks running.
+volatile sig_atomic_t depth = 0;
 
 } // namespace
 
 bool reportRecovery::runGuarded(void (*block)(void*), void* context) {
+    const int level = depth;
+    if (level == maxDepth) {
+        // Deeper than foreseen: a fault ends the block around it.
+        block(context);
+        return true;
+    }
     // The signal mask comes back with the jump: the handler's own blocked signals go with it.
-    if (sigsetjmp(point, 1) != 0) {
-        pointSet = 0;
+    if (sigsetjmp(points[level], 1) != 0) {
+        depth = level;
         return false;
     }
-    pointSet = 1;
+    depth = level + 1;
     block(context);
-    pointSet = 0;
+    depth = level;
     return true;
 }
 
 void reportRecovery::recoverFromFault() {
-    if (pointSet) {
-        pointSet = 0;
-        siglongjmp(point, 1);
+    if (depth > 0) {
+        siglongjmp(points[depth - 1], 1);
     }
 }

@@ -1,11 +1,10 @@
 #include "crashreport/stackWalker.h"
 
 #include "crashreport/dbghelpBinder.h"
-#include "crashreport/loadedModules.h"
-#include "crashreport/moduleinfo/elfFile.h"
-#include "support/modulePath.h"
+#include "crashreport/lookupBound.h"
+#include "crashreport/lookupCache.h"
+#include "crashreport/moduleIndex.h"
 
-#include <climits>
 #include <cstring>
 #include <unistd.h>
 
@@ -20,30 +19,53 @@ union {
     char room[sizeof(symbolInfo) + symbolNameRoom];
 } symbol;
 
-struct moduleSearch {
-    std::uint64_t start;
-    char* path;
-    std::size_t size;
-};
-
-// The path of the module mapped at base; the program's own file for the program, for base 0 and
-// for a base that no module has.
-void modulePathAt(std::uint64_t base, char* path, std::size_t size) {
-    std::strncpy(path, modulePath(), size - 1);
-    path[size - 1] = '\0';
-    moduleSearch search = {base, path, size};
+// The module mapped at base; the program itself for base 0 and for a base that no module has.
+indexedModule moduleAtBase(std::uint64_t base) {
+    if (const indexedModule* indexed = moduleIndex::at(base)) {
+        return *indexed;
+    }
+    loadedModule module = {"", base, 0};
     forEachLoadedModule(
-        [](const loadedModule& module, void* data) {
-            moduleSearch& s = *static_cast<moduleSearch*>(data);
-            if (module.start != s.start) {
+        [](const loadedModule& candidate, void* data) {
+            loadedModule& found = *static_cast<loadedModule*>(data);
+            if (candidate.start != found.start) {
                 return true;
             }
-            if (module.name[0] != '\0') {
-                std::strncpy(s.path, module.name, s.size - 1);
-            }
+            found = candidate;
             return false;
         },
-        &search);
+        &module);
+    indexedModule entry = moduleIndex::read(module);
+    if (module.size == 0) {
+        // No module there: its addresses stay as they are.
+        entry.preferredBase = base;
+    }
+    return entry;
+}
+
+struct frameLookup {
+    std::uint64_t address;
+    addressLookup* found;
+};
+
+void lookUp(void* data) {
+    const frameLookup& job = *static_cast<const frameLookup*>(data);
+    const pid_t process = getpid();
+    std::uint64_t displacement = 0;
+    symbol.info.sizeOfStruct = sizeof(symbolInfo);
+    symbol.info.maxNameLength = symbolNameRoom - 1;
+    if (dbghelpBinder::SymFromAddr(process, job.address, &displacement, &symbol.info)) {
+        job.found->symbolName = symbol.info.name;
+        job.found->symbolDisplacement = displacement;
+    }
+    static lineInfo line;
+    line = {};
+    line.sizeOfStruct = sizeof line;
+    if (dbghelpBinder::SymGetLineFromAddr(process, job.address, &displacement, &line)) {
+        job.found->sourceFile = line.fileName;
+        job.found->lineNumber = line.lineNumber;
+        job.found->lineDisplacement = displacement;
+    }
 }
 
 const char* fileNamePart(const char* path) {
@@ -55,11 +77,18 @@ const char* fileNamePart(const char* path) {
 
 stackWalker::~stackWalker() {}
 
-void stackWalker::walk(const ucontext_t& context, bool signalContext) {
-    describe(capture(context, signalContext));
+void stackWalker::beginReport() {
+    moduleIndex::build();
+    lookupCache::clear();
+    lookupBound::beginReport();
 }
 
-std::size_t stackWalker::capture(const ucontext_t& context, bool signalContext) {
+void stackWalker::walk(const ucontext_t& context, bool signalContext) {
+    describe(frames, capture(context, signalContext, frames, maxFrames));
+}
+
+std::size_t stackWalker::capture(const ucontext_t& context, bool signalContext, walkedFrame* frames,
+                                 std::size_t room) {
     if (!dbghelpBinder::init()) {
         return 0;
     }
@@ -68,46 +97,46 @@ std::size_t stackWalker::capture(const ucontext_t& context, bool signalContext) 
     std::memset(&frame, 0, sizeof frame);
     frame.signalContext = signalContext;
     std::size_t count = 0;
-    while (count < maxFrames && dbghelpBinder::StackWalk(process, &frame, &context,
-                                                         dbghelpBinder::SymFunctionTableAccess,
-                                                         dbghelpBinder::SymGetModuleBase)) {
+    while (count < room && dbghelpBinder::StackWalk(process, &frame, &context,
+                                                    dbghelpBinder::SymFunctionTableAccess,
+                                                    dbghelpBinder::SymGetModuleBase)) {
         frames[count++] = {frame.pc, frame.exactPc};
     }
     return count;
 }
 
-void stackWalker::describe(std::size_t count) {
+void stackWalker::describe(const walkedFrame* frames, std::size_t count) {
     const pid_t process = getpid();
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t pc = frames[i].pc;
         frameInfo frame = {};
         frame.pc = pc;
-        const std::uint64_t base = dbghelpBinder::SymGetModuleBase(process, pc);
-        char path[PATH_MAX + 1];
-        modulePathAt(base, path, sizeof path);
-        frame.modulePathName = path;
-        frame.moduleName = fileNamePart(path);
-        std::uint64_t imageBase = base;
-        if (!elfFile(path).preferredBase(imageBase)) {
-            imageBase = base;
-        }
-        frame.rebasedPc = imageBase + pc - base;
+        const indexedModule module = moduleAtBase(dbghelpBinder::SymGetModuleBase(process, pc));
+        frame.modulePathName = module.path;
+        frame.moduleName = fileNamePart(module.path);
+        frame.moduleVersion = &module.version;
+        frame.rebasedPc = module.preferredBase + pc - module.start;
 
         // A return address lies after its call, maybe in the next function or line already.
         const std::uint64_t lookup = frames[i].exact ? pc : pc - 1;
-        std::uint64_t displacement = 0;
-        symbol.info.sizeOfStruct = sizeof(symbolInfo);
-        symbol.info.maxNameLength = symbolNameRoom - 1;
-        if (dbghelpBinder::SymFromAddr(process, lookup, &displacement, &symbol.info)) {
-            frame.symbolName = symbol.info.name;
-            frame.symbolDisplacement = displacement + (pc - lookup);
+        const addressLookup* found = lookupCache::find(lookup);
+        addressLookup fresh = {};
+        if (found == nullptr) {
+            frameLookup job = {lookup, &fresh};
+            // What a lookup given up on found so far serves this frame only.
+            if (lookupBound::run(&lookUp, &job)) {
+                lookupCache::keep(lookup, fresh);
+            }
+            found = &fresh;
         }
-        lineInfo line = {};
-        line.sizeOfStruct = sizeof line;
-        if (dbghelpBinder::SymGetLineFromAddr(process, lookup, &displacement, &line)) {
-            frame.sourceFile = line.fileName;
-            frame.lineNumber = line.lineNumber;
-            frame.lineDisplacement = displacement + (pc - lookup);
+        if (found->symbolName != nullptr) {
+            frame.symbolName = found->symbolName;
+            frame.symbolDisplacement = found->symbolDisplacement + (pc - lookup);
+        }
+        if (found->sourceFile != nullptr) {
+            frame.sourceFile = found->sourceFile;
+            frame.lineNumber = found->lineNumber;
+            frame.lineDisplacement = found->lineDisplacement + (pc - lookup);
         }
         onFrame(frame);
     }

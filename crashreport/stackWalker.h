@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crashreport/moduleinfo/fileVersion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ucontext.h>
@@ -10,6 +12,8 @@ struct frameInfo {
     // The full path of the module file that holds pc, and its file-name part (pointing into it).
     const char* modulePathName;
     const char* moduleName;
+    // The version numbers of that file.
+    const fileVersion* moduleVersion;
     // Null when the line lookup failed.
     const char* sourceFile;
     // Null when the symbol lookup failed.
@@ -25,11 +29,16 @@ struct frameInfo {
 
 // Walks one thread's stack with the debug-help library and hands each frame to onFrame, from the
 // innermost outwards. Without the library bound there are no frames. The walk itself allocates
-// nothing; the symbol and line lookups of the library may.
+// nothing; the symbol and line lookups of the library may, so they run under lookupBound, once
+// per address and report (lookupCache). Modules are taken from moduleIndex where it has them.
 class stackWalker {
 public:
     virtual void onFrame(const frameInfo& frame) = 0;
     virtual ~stackWalker();
+
+    // Starts a report: every module is indexed, no lookup is known or given up yet. Walks
+    // without it read each frame's module from its file.
+    static void beginReport();
 
     // The stack of context: a signal's context (its program counter was interrupted) or one taken
     // by getcontext on the walking thread.
@@ -45,12 +54,14 @@ protected:
         bool exact;
     };
 
-    // Steps through the stack into the set-aside frames and returns their number. Only this part
-    // reads the stack, so a thread that must hold still for it can go on afterwards.
-    static std::size_t capture(const ucontext_t& context, bool signalContext);
-    // Looks up and hands on the first count captured frames.
-    void describe(std::size_t count);
+    // Steps through the stack into frames (room for so many) and returns their number. Only this
+    // part reads the stack, so a thread that must hold still for it can go on afterwards.
+    static std::size_t capture(const ucontext_t& context, bool signalContext, walkedFrame* frames,
+                               std::size_t room);
+    // Looks up and hands on count captured frames.
+    void describe(const walkedFrame* frames, std::size_t count);
 
 private:
+    // The frames of walk.
     static walkedFrame frames[maxFrames];
 };

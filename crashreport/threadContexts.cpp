@@ -19,10 +19,11 @@ int captureSignal() {
     return SIGRTMAX - 3;
 }
 
-// How long a thread may take to answer; one that does not gets no line in the report.
+// How long the threads of a batch may take to answer; one that does not gets no line in the
+// report.
 constexpr long answerBoundMilliseconds = 250;
 
-enum : int { idle, requested, capturing, captured };
+enum : int { idle, requested, capturing, held };
 
 struct captureSlot {
     std::atomic<int> state;
@@ -30,7 +31,10 @@ struct captureSlot {
     ucontext_t context;
 };
 
-captureSlot slot;
+captureSlot slots[threadContexts::batchRoom];
+std::size_t slotCount = 0;
+// How many threads of the batch have answered.
+std::atomic<int> answered{0};
 
 long elapsedMilliseconds(const timespec& since) {
     timespec now;
@@ -40,15 +44,22 @@ long elapsedMilliseconds(const timespec& since) {
 
 void answer(int, siginfo_t*, void* context) {
     int savedErrno = errno;
-    int expected = requested;
-    if (slot.thread.load() == gettid() && slot.state.compare_exchange_strong(expected, capturing)) {
-        std::memcpy(&slot.context, context, sizeof slot.context);
-        slot.state.store(captured);
-        futexWord::wakeAll(slot.state);
-        // Wait until released; the process ends meanwhile if the report never finishes.
-        while (slot.state.load() == captured) {
-            futexWord::wait(slot.state, captured, 1000);
+    const pid_t self = gettid();
+    for (captureSlot& slot : slots) {
+        int expected = requested;
+        if (slot.thread.load() != self ||
+            !slot.state.compare_exchange_strong(expected, capturing)) {
+            continue;
         }
+        std::memcpy(&slot.context, context, sizeof slot.context);
+        slot.state.store(held);
+        answered.fetch_add(1);
+        futexWord::wakeAll(answered);
+        // Wait until released; the process ends meanwhile if the report never finishes.
+        while (slot.state.load() == held) {
+            futexWord::wait(slot.state, held, 1000);
+        }
+        break;
     }
     errno = savedErrno;
 }
@@ -90,37 +101,52 @@ void threadContexts::prepare() {
     sigaction(captureSignal(), &action, nullptr);
 }
 
-const ucontext_t* threadContexts::capture(pid_t thread) {
+void threadContexts::captureBatch(const pid_t* threads, std::size_t count) {
     release();
-    slot.thread.store(thread);
-    slot.state.store(requested);
-    if (syscall(SYS_tgkill, getpid(), thread, captureSignal()) != 0) {
-        slot.state.store(idle);
-        return nullptr;
+    slotCount = count < batchRoom ? count : batchRoom;
+    answered.store(0);
+    int asked = 0;
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        slots[i].thread.store(threads[i]);
+        slots[i].state.store(requested);
+    }
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        if (syscall(SYS_tgkill, getpid(), threads[i], captureSignal()) == 0) {
+            ++asked;
+        } else {
+            slots[i].state.store(idle);
+        }
     }
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    for (;;) {
-        int state = slot.state.load();
-        if (state == captured) {
-            return &slot.context;
-        }
-        long left = answerBoundMilliseconds - elapsedMilliseconds(start);
+    for (int now; (now = answered.load()) < asked;) {
+        const long left = answerBoundMilliseconds - elapsedMilliseconds(start);
         if (left <= 0) {
-            int expected = requested;
-            if (slot.state.compare_exchange_strong(expected, idle)) {
-                // It answers too late, if ever, and then finds nothing asked of it.
-                return nullptr;
-            }
-            left = 1; // it is copying its context just now
+            break;
         }
-        futexWord::wait(slot.state, state, left);
+        futexWord::wait(answered, now, left);
+    }
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        int expected = requested;
+        // A thread that answers too late, if ever, finds nothing asked of it.
+        slots[i].state.compare_exchange_strong(expected, idle);
+        // One copying its context just now is about to be done.
+        while (slots[i].state.load() == capturing) {
+            futexWord::wait(answered, answered.load(), 1);
+        }
     }
 }
 
+const ucontext_t* threadContexts::captured(std::size_t index) {
+    return index < slotCount && slots[index].state.load() == held ? &slots[index].context : nullptr;
+}
+
 void threadContexts::release() {
-    if (slot.state.exchange(idle) != idle) {
-        futexWord::wakeAll(slot.state);
+    for (std::size_t i = 0; i < slotCount; ++i) {
+        if (slots[i].state.exchange(idle) != idle) {
+            futexWord::wakeAll(slots[i].state);
+        }
+        slots[i].thread.store(0);
     }
-    slot.thread.store(0);
+    slotCount = 0;
 }

@@ -2,10 +2,13 @@
 
 #include "mail/lineBreaks.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
 #include <cstdlib>
 #include <curl/curl.h>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -21,6 +24,34 @@ const curlLibrary initialisedAtStart;
 // attempt: a non-zero answer abandons the attempt.
 int abandonWhenAsked(void* check, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return (*static_cast<const boost::function<bool()>*>(check))() ? 1 : 0;
+}
+
+// Verification results of OpenSSL that mean only that no trusted certificate vouches for the
+// server's: its issuer, or the certificate itself, is unknown here.
+bool lacksTrustedIssuer(long verification) {
+    const long unknownIssuer[] = {2, 18, 19, 20, 21};
+    return std::find(std::begin(unknownIssuer), std::end(unknownIssuer), verification) !=
+           std::end(unknownIssuer);
+}
+
+// libcurl's text for the failure; where the user can mend the cause, followed by what happened
+// and what to do, else by libcurl's details when it has any. Both mendable causes arise only with
+// a login, which goes only over verified TLS.
+std::string failureText(CURL* curl, CURLcode code, const char* details) {
+    std::string text = curl_easy_strerror(code);
+    long verification = 0;
+    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verification);
+    if (code == CURLE_USE_SSL_FAILED) {
+        text += ". The server offers no STARTTLS, and a login is only ever sent over verified "
+                "TLS: choose a server or port that offers STARTTLS, or leave the user name empty "
+                "to send without a login.";
+    } else if (code == CURLE_PEER_FAILED_VERIFICATION && lacksTrustedIssuer(verification)) {
+        text += ". The server's certificate is not trusted: name the file that holds it (or the "
+                "certificate of its issuer) in the environment variable QV_CA_FILE.";
+    } else if (code == CURLE_PEER_FAILED_VERIFICATION && *details != '\0') {
+        text += std::string(" (") + details + ").";
+    }
+    return text;
 }
 
 } // namespace
@@ -86,6 +117,8 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     // the wait for its answer) inside the transfer, where the abandon check reaches it, instead
     // of into the clean-up.
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    char details[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, details);
     if (abandonCheck) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abandonWhenAsked);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abandonCheck);
@@ -95,7 +128,8 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK && errorLogger != nullptr) {
         errorLogger->log(
-            (boost::format("SMTP (%s) failed: %s\n") % url % curl_easy_strerror(code)).str());
+            (boost::format("SMTP (%s) failed: %s\n") % url % failureText(curl, code, details))
+                .str());
     }
 
     curl_slist_free_all(recipients);

@@ -10,7 +10,8 @@
 // Each failed transfer is reported to the error logger. With a user name the session must be
 // encrypted (STARTTLS) and the server's certificate and host name verified before the login;
 // the environment variable QV_CA_FILE, when set, names the trusted certificates in place of the
-// system's store.
+// system's store. A session refused for want of STARTTLS or of a trusted certificate is reported
+// with what happened and what to do.
 class mailerCURLWrapper : public mailerBasic {
 public:
     mailerCURLWrapper();

@@ -161,7 +161,11 @@ void changeHub::deliver(watchedTree& tree) {
     if (!tree.pending || (!tree.lost && tree.kept.empty())) {
         return;
     }
-    std::size_t bytes = tree.lost ? 0 : writeChangeRecords(tree.kept, tree.buffer);
+    std::size_t bytes = 0;
+    if (!tree.lost) {
+        tree.buffer->resize(tree.capacity);
+        bytes = writeChangeRecords(tree.kept, tree.buffer->data());
+    }
     tree.kept.clear();
     tree.keptBytes = 0;
     tree.lost = false;

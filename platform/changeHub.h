@@ -5,7 +5,6 @@
 #include "platform/directoryWatch.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,7 +39,7 @@ struct watchedTree {
     std::unordered_map<int, std::string> relativeOf;
     // The pending request.
     bool pending = false;
-    char* buffer = nullptr;
+    std::vector<char>* buffer = nullptr;
     // Changes not yet delivered, limited to the length of the latest request.
     std::size_t capacity = 0;
     std::vector<changeRecord> kept;
@@ -48,7 +47,9 @@ struct watchedTree {
     bool lost = false;
     // The root is gone or could not be watched: no request is accepted any more.
     bool broken = false;
-    std::deque<changeCompletion> completions;
+    // Rarely more than one at a time, and none for most watches: a vector, which holds nothing
+    // while empty, where a queue would hold half a KiB for every watch.
+    std::vector<changeCompletion> completions;
     // Posted once for every completion queued; its waiter takes the lock only after it.
     completionSignal completed;
 };

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-directoryWatch::directoryWatch() = default;
+directoryWatch::directoryWatch() : phase(nextWakePhase()) {}
 
 directoryWatch::~directoryWatch() {
     close();
@@ -48,7 +48,7 @@ bool directoryWatch::acceptsRequests() const {
     return shared->accepts(tree->root);
 }
 
-bool directoryWatch::request(char* buffer, std::size_t length) {
+bool directoryWatch::request(std::vector<char>& buffer, std::size_t length) {
     if (!tree || tree->broken) {
         return false;
     }
@@ -73,15 +73,16 @@ bool directoryWatch::request(char* buffer, std::size_t length) {
         return false;
     }
     tree->pending = true;
-    tree->buffer = buffer;
+    tree->buffer = &buffer;
     tree->capacity = length;
     hub->deliver(*tree);
     return true;
 }
 
-changeWait directoryWatch::wait(int timeout, std::size_t& bytes, bool inStep) {
+changeWait directoryWatch::wait(int timeout, std::size_t& bytes, bool inPhase) {
     bytes = 0;
-    const waitDeadline deadline = deadlineAfter(timeout, inStep);
+    const waitDeadline deadline =
+        inPhase ? deadlineInPhase(timeout, phase) : deadlineAfter(timeout);
     if (!hub) {
         // A watch that can never complete.
         sleepUntil(deadline);
@@ -93,7 +94,7 @@ changeWait directoryWatch::wait(int timeout, std::size_t& bytes, bool inStep) {
     }
     std::lock_guard<std::mutex> guard(hub->lock);
     changeCompletion completion = tree->completions.front();
-    tree->completions.pop_front();
+    tree->completions.erase(tree->completions.begin());
     bytes = completion.bytes;
     return completion.result;
 }

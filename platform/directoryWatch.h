@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/changeRecords.h"
+#include "platform/waitDeadline.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class changeHub;
 struct watchedTree;
@@ -43,19 +45,23 @@ public:
     // Cancels a pending request and stops watching.
     void close();
 
-    // Asks for the next changes into buffer (length bytes). The buffer must stay valid until the
-    // request completes or is cancelled. False when refused: nothing open, a request already
-    // pending, the directory gone, or the system cannot watch it.
-    bool request(char* buffer, std::size_t length);
+    // Asks for the next changes, at most length bytes of them, into buffer, which a completion
+    // with records first sizes to length: a watch that sees no change holds no buffer. The buffer
+    // must stay valid, and untouched, until the request completes or is cancelled. False when
+    // refused: nothing open, a request already pending, the directory gone, or the system cannot
+    // watch it.
+    bool request(std::vector<char>& buffer, std::size_t length);
     // Waits at most timeout milliseconds (negative: without limit) for a request to end; bytes
-    // receives the byte count of a completion. In step, the wait ends at the last whole second of
-    // the monotonic clock within the timeout, when there is one (see deadlineAfter).
-    changeWait wait(int timeout, std::size_t& bytes, bool inStep = false);
+    // receives the byte count of a completion. In phase, the wait ends at the last moment of this
+    // watch's own phase of the second within the timeout, when there is one (see deadlineInPhase).
+    changeWait wait(int timeout, std::size_t& bytes, bool inPhase = false);
     // Cancels the pending request: it never completes (a completion not yet waited for is
     // dropped), and once this returns nothing writes into its buffer any more.
     void cancel();
 
 private:
+    // Where in the second this watch's waits in phase end, apart from the other watches'.
+    const wakePhase phase;
     std::shared_ptr<changeHub> hub;
     std::unique_ptr<watchedTree> tree;
 };

@@ -152,8 +152,7 @@ std::string oneLineText(const std::string& text) {
     static const struct {
         const char* bytes;
         const char* escape;
-    } unicodeBreaks[] = {
-        {"\xC2\x85", "\\u0085"}, {"\xE2\x80\xA8", "\\u2028"}, {"\xE2\x80\xA9", "\\u2029"}};
+    } unicodeBreaks[] = {{"\xE2\x80\xA8", "\\u2028"}, {"\xE2\x80\xA9", "\\u2029"}};
     std::string result;
     for (std::string::size_type i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -167,9 +166,17 @@ std::string oneLineText(const std::string& text) {
                 break;
             }
         }
+        const unsigned char next = i + 1 < text.size() ? text[i + 1] : 0;
         if (unicodeEscape != nullptr) {
             result += unicodeEscape;
             i += length - 1;
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            // A C1 control character (U+0080 to U+009F, NEL among them), which a terminal may
+            // take for a command as it takes ESC.
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", next);
+            result += escape;
+            ++i;
         } else if (c == '\\') {
             result += "\\\\";
         } else if (c == '\r') {

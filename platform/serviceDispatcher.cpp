@@ -1,5 +1,6 @@
 #include "platform/serviceDispatcher.h"
 
+#include "platform/controlSignals.h"
 #include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 #include "platform/serviceFiles.h"
@@ -69,15 +70,6 @@ std::uint32_t acceptBit(std::uint32_t control) {
     default:
         return 0;
     }
-}
-
-sigset_t controlSignals() {
-    sigset_t controls;
-    sigemptyset(&controls);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
-        sigaddset(&controls, signal);
-    }
-    return controls;
 }
 
 std::uint32_t controlOf(std::uint32_t signal) {
@@ -192,7 +184,7 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
     }
 
     blockServiceControlSignals();
-    sigset_t controls = controlSignals();
+    sigset_t controls = serviceControlSignalSet();
     descriptor signals(signalfd(-1, &controls, SFD_CLOEXEC));
     descriptor wakeup(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (signals.fd < 0 || wakeup.fd < 0) {
@@ -268,7 +260,7 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
 }
 
 void blockServiceControlSignals() {
-    sigset_t controls = controlSignals();
+    sigset_t controls = serviceControlSignalSet();
     pthread_sigmask(SIG_BLOCK, &controls, nullptr);
 }
 

@@ -11,6 +11,7 @@ packages=(
   libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
   python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick dbus-x11
   libunwind-dev libdw-dev binutils xclip e2fsprogs
+  gdb libc6-dbg
 )
 
 missing=()

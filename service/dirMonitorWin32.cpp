@@ -24,8 +24,7 @@ int fileSize(const std::string& path) {
 } // namespace
 
 dirMonitorWin32::dirMonitorWin32()
-    : visitor(nullptr), directoryMode(1), buffer(bufferLength), lastSize(-1), requesting(false),
-      quiet(false) {}
+    : visitor(nullptr), directoryMode(1), lastSize(-1), requesting(false), quiet(false) {}
 
 dirMonitorWin32::~dirMonitorWin32() {
     // Cancels the pending request before the buffer it writes into is released.
@@ -61,9 +60,9 @@ void dirMonitorWin32::check(int timeout) {
         return;
     }
     std::size_t bytes = 0;
-    // A wait right after a quiet one ends on the whole second, together with the other idle
-    // monitors. One right after a change runs its full time, so that a quiet wait still means
-    // no change for at least that long.
+    // A wait right after a quiet one ends at this monitor's own phase of the second, apart from
+    // the other idle monitors, so that they never all wake at once. One right after a change runs
+    // its full time, so that a quiet wait still means no change for at least that long.
     const changeWait result = directory.wait(timeout, bytes, quiet);
     quiet = result != changeWait::completed;
     if (result == changeWait::completed) {
@@ -94,7 +93,7 @@ void dirMonitorWin32::closeDirectory() {
 
 void dirMonitorWin32::issueRequest() {
     arrivals.requestMade();
-    requesting = directory.request(buffer.data(), buffer.size());
+    requesting = directory.request(buffer, bufferLength);
 }
 
 // A directory that is deleted, or renamed away, and made again, or one that could not be watched

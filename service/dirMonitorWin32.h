@@ -37,7 +37,8 @@ private:
 
     dirUpdateVisitor* visitor;
     int directoryMode;
-    // Declared before the watch: the pending request writes into it until cancelled.
+    // Declared before the watch: the pending request writes into it until cancelled. Empty until
+    // the first change comes.
     std::vector<char> buffer;
     directoryWatch directory;
     wxFileName fileName;

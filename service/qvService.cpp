@@ -6,16 +6,17 @@
 #include "service/keyFileWarnings.h"
 #include "service/mailerCreator.h"
 #include "service/qvUnit.h"
+#include "service/serviceMessages.h"
 #include "support/modulePath.h"
 #include "support/passwordTransform.h"
 #include "xmlconfig/xmlElement.h"
-#include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlNodeName.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/ref.hpp>
 #include <stdexcept>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 namespace {
 
@@ -34,14 +35,19 @@ void qvService::mailLogForwarder::log(const std::string& message) {
 
 qvService::qvService(const serviceCallbacks& callbacks)
     : serviceCallbacks(callbacks), forwarder(callbacks.logError), state(stateStopped) {
+    // The toolkit's debug and trace messages go nowhere in the service, but while their level is
+    // on, each thread the toolkit starts checks the arguments of its trace messages against their
+    // formats, on a parser of several KiB: with thousands of units, a stack page more each.
+    wxLog::SetLogLevel(wxLOG_Info);
     warnAboutProgramKeyFile(log);
     wxFileName schemaPath(wxFileName(toWide(modulePath())).GetPath(wxPATH_GET_VOLUME),
                           schemaFileName);
     configuration.transform = passwordTransformer;
     loadXmlFile(configuration.schema, schemaPath.GetFullPath());
-    loadConfiguration();
+    fileLoadResult loaded = loadConfiguration();
     if (configuration.config.GetRoot() == nullptr) {
         logError("Configuration file not usable");
+        logWhyNotLoaded(loaded);
         throw std::runtime_error("Configuration file not usable");
     }
     // Running from the document just read: the same file, parsed once, with its onload pass run
@@ -55,22 +61,28 @@ qvService::~qvService() {
     units.stopAll();
 }
 
-void qvService::loadConfiguration() {
-    loadXmlFile(configuration.config, configurationFilePath());
+fileLoadResult qvService::loadConfiguration() {
+    fileLoadResult loaded = loadXmlFile(configuration.config, configurationFilePath());
     configuration.applyOnLoad();
+    return loaded;
+}
+
+void qvService::logWhyNotLoaded(const fileLoadResult& loaded) {
+    log(serviceMessage::configurationNotLoaded, {toNarrow(configurationFilePath()), loaded.reason});
 }
 
 void qvService::start() {
-    loadConfiguration();
+    fileLoadResult loaded = loadConfiguration();
+    if (configuration.config.GetRoot() == nullptr) {
+        logError("Configuration file missing");
+        logWhyNotLoaded(loaded);
+        return;
+    }
     startUnits();
 }
 
 void qvService::startUnits() {
     wxXmlNode* root = configuration.config.GetRoot();
-    if (root == nullptr) {
-        logError("Configuration file missing");
-        return;
-    }
     if (xmlElement(root).name() != "qv-config") {
         logError("Configuration file format error");
         return;

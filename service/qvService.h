@@ -4,6 +4,7 @@
 #include "service/service.h"
 #include "support/threadGroup.h"
 #include "xmlconfig/xmlConfiguration.h"
+#include "xmlconfig/xmlFileLoad.h"
 
 #include <boost/function.hpp>
 #include <string>
@@ -22,8 +23,9 @@ public:
 
     // Reads the file again and starts one unit for every monitor element.
     void start();
-    // Reads qv.xml into the configuration document and runs the onload pass over it.
-    void loadConfiguration();
+    // Reads qv.xml into the configuration document and runs the onload pass over it; says whether
+    // the file was loaded, or why not.
+    fileLoadResult loadConfiguration();
 
 private:
     // Writes every mail delivery error as an error event.
@@ -36,7 +38,9 @@ private:
         boost::function<void(std::string)> logError;
     };
 
-    // Starts one unit for every monitor element of the document as it stands.
+    // Follows a refusal of the file with the loader's reason and the file's path.
+    void logWhyNotLoaded(const fileLoadResult& loaded);
+    // Starts one unit for every monitor element of the document as it stands, which has a root.
     void startUnits();
     void startUnit(wxXmlNode* monitor, wxXmlNode* root);
 

@@ -19,6 +19,7 @@ const messageTableEntry entries[] = {
     {serviceMessage::error, "Error: %1."},
     {serviceMessage::noAudio, "No audio is being received in %1 (and hasn't been for %2)."},
     {serviceMessage::notWritable, "The directory %1 is not writable."},
+    {serviceMessage::configurationNotLoaded, "The configuration file %1 cannot be loaded: %2."},
 };
 
 } // namespace

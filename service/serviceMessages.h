@@ -23,6 +23,7 @@ constexpr std::uint32_t toolkitInitFailed = 0xC0000005;
 constexpr std::uint32_t error = 0xC0000064;
 constexpr std::uint32_t noAudio = 0xC0000065;
 constexpr std::uint32_t notWritable = 0xC0000066;
+constexpr std::uint32_t configurationNotLoaded = 0xC0000067;
 } // namespace serviceMessage
 
 extern const messageTable serviceMessages;

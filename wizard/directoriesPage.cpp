@@ -2,12 +2,16 @@
 
 #include "wizard/loggerIni.h"
 #include "wizard/pageLayout.h"
+#include "wizard/subdirectoryListing.h"
 #include "xmlconfig/wholeNumber.h"
 #include "xmlconfig/xmlElement.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/regex.h>
@@ -80,23 +84,22 @@ void directoriesPage::refreshChannels() {
     subdirectories.clear();
 
     std::string root = toNarrow(rootPath->GetValue());
+    // The field shows as much of a long root as fits; its tooltip shows all of it.
+    rootPath->SetToolTip(rootPath->GetValue());
     if (!root.empty()) {
         channelGrid->Add(new wxStaticText(channelPanel, wxID_ANY, "Monitor channel:"), 0, 0, 0);
         channelGrid->Add(new wxStaticText(channelPanel, wxID_ANY, "Max inactivity, minutes:"), 0, 0,
                          0);
         wxString rootText = toWide(root);
-        // A root that is missing or cannot be read lists nothing, and the toolkit says nothing
-        // about it: the root is then a single channel.
-        wxDir directory(rootText);
-        if (directory.IsOpened()) {
-            directory.Traverse(*this, wxString(), wxDIR_DIRS);
-        }
+        // A root that is missing or cannot be read lists nothing: the root is then a single
+        // channel.
+        subdirectories = listSubdirectories(root);
         // The listing comes in the file system's own order; rows come by name.
         subdirectories.sort();
 
         bool singleChannel = true;
         for (const std::string& path : subdirectories) {
-            singleChannel = singleChannel && eightDigitsPattern().Matches(toWide(path));
+            singleChannel = singleChannel && eightDigitsPattern().Matches(readablePath(path));
         }
         std::string rootName = toNarrow(lastComponent(rootText));
         if (singleChannel) {
@@ -104,6 +107,10 @@ void directoriesPage::refreshChannels() {
         } else {
             addRow(rootText + " (all channels)", rootName, root);
             for (const std::string& path : subdirectories) {
+                if (!nameablePath(path)) {
+                    addUnnameableRow(path);
+                    continue;
+                }
                 wxFileName relative(toWide(path));
                 relative.MakeRelativeTo(rootText);
                 addRow(relative.GetFullPath(), toNarrow(lastComponent(toWide(path))), path);
@@ -123,15 +130,47 @@ void directoriesPage::refreshChannels() {
 
 void directoriesPage::addRow(const wxString& label, const std::string& name,
                              const std::string& dir) {
-    // A folder's name is shown as it is: an "&" in it is no shortcut mark.
-    auto* check = new wxCheckBox(channelPanel, wxID_ANY, wxControl::EscapeMnemonics(label),
-                                 wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
-    check->SetValue(true);
+    auto* check = new wxCheckBox(channelPanel, wxID_ANY, wxString(), wxDefaultPosition,
+                                 wxDefaultSize, 0, wxDefaultValidator, "check");
     auto* minutes = new wxTextCtrl(channelPanel, wxID_ANY, "60", wxDefaultPosition, wxDefaultSize,
                                    0, wxDefaultValidator, "text");
+    // However long the name, the row keeps the minutes within the screen: the label gives up its
+    // middle, and the whole path is the tooltip. An "&" of a name is no shortcut mark.
+    wxClientDC measure(check);
+    measure.SetFont(check->GetFont());
+    const wxString shown = wxControl::Ellipsize(label, measure, wxELLIPSIZE_MIDDLE,
+                                                widestRowLabel(minutes->GetBestSize().x), 0);
+    check->SetLabel(wxControl::EscapeMnemonics(shown));
+    if (shown != label) {
+        check->SetToolTip(toWide(dir));
+    }
+    check->SetValue(true);
     channelGrid->Add(check, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     channelGrid->Add(minutes, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     channels.push_back(channelRow{check, name, dir, minutes});
+}
+
+void directoriesPage::addUnnameableRow(const std::string& path) {
+    addRow(readablePath(path.substr(path.rfind('/') + 1)), std::string(), path);
+    const channelRow& row = channels.back();
+    const wxString reason = "The name of " + readablePath(path) +
+                            " is not valid UTF-8 text, so the configuration cannot name this "
+                            "folder. Rename the folder to watch it on its own.";
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(row.check), static_cast<wxWindow*>(row.minutes)}) {
+        control->SetToolTip(reason);
+        control->Disable();
+    }
+    row.check->SetValue(false);
+}
+
+int directoriesPage::widestRowLabel(int minutesWidth) const {
+    const int screen = wxDisplay::GetFromWindow(GetParent());
+    const wxRect workArea = wxDisplay(screen == wxNOT_FOUND ? 0u : screen).GetClientArea();
+    // Beside the label: the wizard's picture, its borders and frame, the check box's own box,
+    // the panel's scroll bar and the minutes field.
+    const int besideLabel = wizardBitmap().GetWidth() + 140 + minutesWidth;
+    return std::max(workArea.width - besideLabel, 100);
 }
 
 void directoriesPage::onChooseDirectory(wxCommandEvent&) {
@@ -141,15 +180,6 @@ void directoriesPage::onChooseDirectory(wxCommandEvent&) {
         rootPath->SetValue(dialog.GetPath());
         refreshChannels();
     }
-}
-
-wxDirTraverseResult directoriesPage::OnDir(const wxString& path) {
-    subdirectories.push_back(toNarrow(path));
-    return wxDIR_IGNORE;
-}
-
-wxDirTraverseResult directoriesPage::OnFile(const wxString&) {
-    return wxDIR_CONTINUE;
 }
 
 bool directoriesPage::action() {

@@ -4,7 +4,6 @@
 
 #include <list>
 #include <string>
-#include <wx/dir.h>
 #include <wx/wizard.h>
 
 class wxCheckBox;
@@ -26,11 +25,12 @@ struct channelRow {
 // from the user's choice; it is either one channel (its sub-directories carry names of eight
 // digits, or it has none) or a directory of channels, one per sub-directory, offered together
 // with the root itself.
-class directoriesPage : public wxWizardPageSimple, public actionPage, public wxDirTraverser {
+class directoriesPage : public wxWizardPageSimple, public actionPage {
 public:
     explicit directoriesPage(wxWizard* parent);
 
-    // Rebuilds every row from the root: all ticked, all with 60 minutes.
+    // Rebuilds every row from the root: all ticked, all with 60 minutes, but for folders whose
+    // names are not valid text, which are never ticked.
     void refreshChannels();
 
     // Every ticked row needs a whole number of minutes from 1 on; the first that has not is shown
@@ -39,9 +39,6 @@ public:
 
     // Appends one "monitor" element per ticked row with valid minutes, in row order.
     void writeConfiguration(wxXmlNode* root) const;
-
-    wxDirTraverseResult OnDir(const wxString& path) override;
-    wxDirTraverseResult OnFile(const wxString& path) override;
 
     wxTextCtrl* rootPath;
     wxScrolledWindow* channelPanel;
@@ -52,6 +49,11 @@ public:
 private:
     void onChooseDirectory(wxCommandEvent& event);
     void addRow(const wxString& label, const std::string& name, const std::string& dir);
+    // A folder whose name the configuration cannot carry: shown unticked and disabled, with the
+    // reason as its tooltip, so that it is never written.
+    void addUnnameableRow(const std::string& path);
+    // The widest a row's label may be so that the wizard stays within the screen's work area.
+    int widestRowLabel(int minutesWidth) const;
 
     wxDECLARE_EVENT_TABLE();
 };

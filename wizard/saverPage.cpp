@@ -1,6 +1,7 @@
 #include "wizard/saverPage.h"
 
-#include "mail/mailerCURLWrapper.h"
+#include "mail/mailer.h"
+#include "mail/recipientList.h"
 #include "service/configdir/configurationDirectory.h"
 #include "support/passwordTransform.h"
 #include "wizard/directoriesPage.h"
@@ -8,17 +9,21 @@
 #include "wizard/pageLayout.h"
 #include "wizard/qvConfigWizardApp.h"
 #include "wizard/startup/serviceReload.h"
-#include "wizard/startup/testEmail.h"
+#include "wizard/startup/testEmailDelivery.h"
 #include "xmlconfig/xmlConfiguration.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlFileSave.h"
 
-#include <memory>
+#include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -39,6 +44,36 @@ bool loadSchema(wxXmlDocument& schema, const wxString& path) {
               ".\nWithout it the password would be stored in plain text, so the configuration "
               "was not saved.");
     return false;
+}
+
+const char* const passedAdvice =
+    "The mail sending system indicates the message has been sent. Please check your inbox and "
+    "press Next if you see the test email, otherwise press Back twice to change your settings.";
+
+// With several addresses the user learns which of them the server took, one line each.
+void tellEachAddress(const std::vector<testDelivery>& deliveries,
+                     const std::list<std::string>& addresses, bool allSent) {
+    const char* const outcomes[] = {"sent", "not sent", "cancelled"};
+    wxString lines;
+    auto address = addresses.begin();
+    for (const testDelivery& delivery : deliveries) {
+        lines += toWide(delivery.address) + ": " + outcomes[delivery.result] + "\n";
+        ++address;
+    }
+    for (; address != addresses.end(); ++address) {
+        lines += toWide(*address) + ": not tried\n";
+    }
+    if (allSent) {
+        wxMessageBox("The test email went to each address as follows:\n" + lines +
+                         "Please check the inboxes and press Next if you see the test email, "
+                         "otherwise press Back twice to change your settings.",
+                     "Test passed", wxOK | wxCENTRE, nullptr);
+    } else {
+        wxMessageBox("The test email went to each address as follows:\n" + lines +
+                         "Press Back twice to change the email configuration, or proceed at your "
+                         "own risk.",
+                     "Test failed", wxOK | wxCENTRE, nullptr);
+    }
 }
 
 } // namespace
@@ -68,22 +103,29 @@ saverPage::saverPage(wxWizard* parent, mailConfigPage* mailSettings, directories
 }
 
 void saverPage::onTestEmail(wxCommandEvent&) {
-    auto testMailer = std::make_unique<mailerCURLWrapper>();
-    testMailer->setAttempts(1);
-    mailPage->configureMailer(testMailer.get());
-    testMailer->setMessage(testEmailSubject, testEmailBody);
-    if (testMailer->send()) {
-        GetSizer()->Hide(failureNotice);
-        testPassed = true;
-        wxMessageBox("The mail sending system indicates the message has been sent. Please check "
-                     "your inbox and press Next if you see the test email, otherwise press Back "
-                     "twice to change your settings.",
-                     "Test passed", wxOK | wxCENTRE, nullptr);
-    } else {
-        GetSizer()->Show(failureNotice);
-        testPassed = false;
+    std::list<std::string> addresses =
+        splitRecipients(toNarrow(mailPage->recipientText->GetValue()));
+    if (addresses.empty()) {
+        showError("The destination email holds no address to send the test email to.");
     }
+    auto configure = [this](mailer& target, const std::string& address) {
+        mailPage->configureMailer(&target);
+        target.setRecipient(address);
+    };
+    std::vector<testDelivery> deliveries =
+        sendTestEmails(wxGetTopLevelParent(this), addresses, configure,
+                       wxTheApp ? &wxGetApp() : nullptr, [](const testDelivery&) {});
+    testPassed = !deliveries.empty() && deliveries.size() == addresses.size() &&
+                 std::all_of(deliveries.begin(), deliveries.end(),
+                             [](const testDelivery& d) { return d.result == testDelivery::sent; });
+    // Laid out before a box shows over the page.
+    GetSizer()->Show(failureNotice, !testPassed);
     Layout();
+    if (addresses.size() > 1) {
+        tellEachAddress(deliveries, addresses, testPassed);
+    } else if (testPassed) {
+        wxMessageBox(passedAdvice, "Test passed", wxOK | wxCENTRE, nullptr);
+    }
 }
 
 bool saverPage::action() {

@@ -14,8 +14,9 @@ class saverPage : public wxWizardPageSimple, public actionPage {
 public:
     saverPage(wxWizard* parent, mailConfigPage* mailSettings, directoriesPage* directories);
 
-    // Sends the test e-mail with one attempt; a failure has shown its "Mail error" box and then
-    // shows the failure notice on the page.
+    // Sends the test e-mail with one attempt to each address of the destination list (separated
+    // by ";"). A failure has shown its "Mail error" box, and then the page shows its failure
+    // notice; with several addresses a box tells which of them the server took.
     void onTestEmail(wxCommandEvent& event);
 
     // The commit. Without a passed test the user is asked first. Nothing is written, and the

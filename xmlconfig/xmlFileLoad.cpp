@@ -87,14 +87,18 @@ fileLoadResult loadXmlFile(wxXmlDocument& document, const wxString& path) {
         return result;
     }
     loggedComplaint complaint;
-    bool tooDeep = false;
-    if (loadXmlText(document, text, &tooDeep) && document.GetRoot() != nullptr) {
+    xmlTextRefusal refusal = xmlTextRefusal::none;
+    if (loadXmlText(document, text, &refusal) && document.GetRoot() != nullptr) {
         return result;
     }
     document = wxXmlDocument();
-    if (tooDeep) {
+    if (refusal == xmlTextRefusal::nestsTooDeep) {
         return failure(0, "its elements nest deeper than " + std::to_string(deepestXmlNesting) +
                               " levels");
+    }
+    if (refusal == xmlTextRefusal::pieceTooLong) {
+        return failure(0, "it holds a text or a piece of markup longer than " +
+                              std::to_string(longestXmlPiece) + " bytes");
     }
     return failure(0, "it is not well-formed XML" +
                           (complaint.text.empty() ? "" : " (" + complaint.text + ")"));

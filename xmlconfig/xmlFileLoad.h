@@ -15,8 +15,9 @@ struct fileLoadResult {
 };
 
 // Loads the file into the document. On failure (the file cannot be read, is not well-formed XML,
-// or nests its elements deeper than deepestXmlNesting) the document is left without a root, so
-// that nothing of an earlier file survives. A file nested too deep is refused before any of it is
-// built, and the file is read once, so what was measured is what is parsed. What the toolkit's
-// parser says about a broken text becomes part of the reason and is not logged.
+// nests its elements deeper than deepestXmlNesting or holds a piece longer than longestXmlPiece)
+// the document is left without a root, so that nothing of an earlier file survives. A file nested
+// too deep or with too long a piece is refused before any of it is built, and the file is read
+// once, so what was measured is what is parsed. What the toolkit's parser says about a broken text
+// becomes part of the reason and is not logged.
 fileLoadResult loadXmlFile(wxXmlDocument& document, const wxString& path);

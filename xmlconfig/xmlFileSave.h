@@ -16,6 +16,7 @@ struct fileSaveResult {
 // file in one rename. A missing folder is created first (with its parents). A new file is
 // readable by its owner only, since configurations hold secrets; a replaced regular file keeps
 // its mode, and its owner and group where this process may set them (a link at the path is
-// replaced, never followed). A document holding a text that XML cannot carry is not written, as
-// its file would not load.
+// replaced, never followed). A document that would not load again (nested deeper than the
+// loader accepts, an element with two attributes of one name, a text that XML cannot carry) is
+// not written, and the reason names what is wrong.
 fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& path);

@@ -13,18 +13,20 @@ public:
     explicit codeUnits(const std::string& t) : text(t) {
         const unsigned char b0 = byte(0), b1 = byte(1);
         if (text.size() >= 2 && ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 != 0))) {
-            width = 2;
+            unitWidth = 2;
             bigEndian = true;
         } else if (text.size() >= 2 && ((b0 == 0xFF && b1 == 0xFE) || (b0 != 0 && b1 == 0))) {
-            width = 2;
+            unitWidth = 2;
         }
-        count = text.size() / width;
+        count = text.size() / unitWidth;
     }
 
     std::size_t size() const { return count; }
+    // Bytes per code unit.
+    std::size_t width() const { return unitWidth; }
 
     unsigned operator[](std::size_t i) const {
-        if (width == 1) {
+        if (unitWidth == 1) {
             return byte(i);
         }
         const unsigned first = byte(2 * i), second = byte(2 * i + 1);
@@ -57,7 +59,7 @@ private:
     }
 
     const std::string& text;
-    std::size_t width = 1;
+    std::size_t unitWidth = 1;
     bool bigEndian = false;
     std::size_t count = 0;
 };
@@ -111,16 +113,29 @@ std::size_t afterDeclaration(const codeUnits& units, std::size_t i) {
     return i;
 }
 
-} // namespace
+// What the pre-scan measures in one pass over the text.
+struct xmlTextMeasures {
+    std::size_t depth = 0;
+    std::size_t longestPiece = 0;
+};
 
-std::size_t xmlNestingDepth(const std::string& text) {
+xmlTextMeasures measure(const std::string& text) {
     const codeUnits units(text);
-    std::size_t depth = 0, deepest = 0;
+    xmlTextMeasures measures;
+    std::size_t depth = 0;
+    auto piece = [&](std::size_t start, std::size_t end) {
+        measures.longestPiece = std::max(measures.longestPiece, (end - start) * units.width());
+    };
+    std::size_t textStart = 0;
     std::size_t i = 0;
     while (i < units.size()) {
         if (units[i] != '<') {
             ++i;
-        } else if (units.startsWith(i, "<!--")) {
+            continue;
+        }
+        piece(textStart, i);
+        const std::size_t markup = i;
+        if (units.startsWith(i, "<!--")) {
             i = units.after(i + 4, "-->");
         } else if (units.startsWith(i, "<![CDATA[")) {
             i = units.after(i + 9, "]]>");
@@ -135,20 +150,37 @@ std::size_t xmlNestingDepth(const std::string& text) {
         } else {
             bool empty;
             i = afterTag(units, i + 1, empty);
-            deepest = std::max(deepest, depth + 1);
+            measures.depth = std::max(measures.depth, depth + 1);
             depth += empty ? 0 : 1;
         }
+        piece(markup, i);
+        textStart = i;
     }
-    return deepest;
+    piece(textStart, units.size());
+    return measures;
 }
 
-bool loadXmlText(wxXmlDocument& document, const std::string& text, bool* tooDeep) {
+} // namespace
+
+std::size_t xmlNestingDepth(const std::string& text) {
+    return measure(text).depth;
+}
+
+std::size_t xmlLongestPiece(const std::string& text) {
+    return measure(text).longestPiece;
+}
+
+bool loadXmlText(wxXmlDocument& document, const std::string& text, xmlTextRefusal* refusal) {
     document = wxXmlDocument();
-    const bool deep = xmlNestingDepth(text) > deepestXmlNesting;
-    if (tooDeep != nullptr) {
-        *tooDeep = deep;
+    const xmlTextMeasures measures = measure(text);
+    xmlTextRefusal refused = measures.depth > deepestXmlNesting ? xmlTextRefusal::nestsTooDeep
+                             : measures.longestPiece > longestXmlPiece
+                                 ? xmlTextRefusal::pieceTooLong
+                                 : xmlTextRefusal::none;
+    if (refusal != nullptr) {
+        *refusal = refused;
     }
-    if (deep) {
+    if (refused != xmlTextRefusal::none) {
         return false;
     }
     wxMemoryInputStream in(text.data(), text.size());

@@ -2,19 +2,69 @@
 
 #include "xmlconfig/xmlElement.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// The number a text begins with, as the C library reads it; 0 when none can be read or it is
-// out of range.
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::size_t digitsFrom(const std::string& text, std::size_t i) {
+    while (i < text.size() && isDigit(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// How many characters at the start of the text make a decimal number (white space, sign, digits
+// with a decimal point, exponent); 0 when none. Bounds are decimal, as every number of a
+// configuration is: the C library would also read hex, "inf" and "nan".
+std::size_t decimalPrefix(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    std::size_t end = digitsFrom(text, i);
+    bool anyDigit = end > i;
+    if (end < text.size() && text[end] == '.') {
+        std::size_t fraction = digitsFrom(text, end + 1);
+        anyDigit = anyDigit || fraction > end + 1;
+        end = fraction;
+    }
+    if (!anyDigit) {
+        return 0;
+    }
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+            ++exponent;
+        }
+        std::size_t digits = digitsFrom(text, exponent);
+        if (digits > exponent) {
+            end = digits;
+        }
+    }
+    return end;
+}
+
+// The decimal number a text begins with, as the C library reads it; 0 when none can be read or
+// it is out of range.
 double readBound(const std::string& text) {
+    std::size_t length = decimalPrefix(text);
+    if (length == 0) {
+        return 0;
+    }
     errno = 0;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() || errno == ERANGE ? 0 : value;
+    double value = std::strtod(text.substr(0, length).c_str(), nullptr);
+    return errno == ERANGE ? 0 : value;
 }
 
 std::string formatted(const char* format, double value) {
@@ -45,6 +95,10 @@ xmlNumericRange::xmlNumericRange(const wxString& constraint) {
 }
 
 bool xmlNumericRange::contains(double value) const {
+    // Not a number lies in no interval, and every comparison with it would be false.
+    if (std::isnan(value)) {
+        return false;
+    }
     if (hasLower && (lowerInclusive ? value < lower : value <= lower)) {
         return false;
     }

@@ -1,8 +1,11 @@
 #include "xmlconfig/xmlStorableText.h"
 
 #include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlElementDepth.h"
+#include "xmlconfig/xmlNesting.h"
 
 #include <cstdio>
+#include <set>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -32,7 +35,12 @@ std::string cannotCarry(const std::string& where, const std::string& code) {
 std::string unstorableIn(const wxXmlNode* node) {
     std::string code;
     if (node->GetType() == wxXML_ELEMENT_NODE) {
+        std::set<wxString> names;
         for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+            if (!names.insert(a->GetName()).second) {
+                return "a \"" + toNarrow(node->GetName()) + "\" element carries the attribute \"" +
+                       toNarrow(a->GetName()) + "\" twice, which XML does not allow";
+            }
             if (!(code = firstUnstorable(a->GetValue())).empty()) {
                 return cannotCarry("the attribute \"" + toNarrow(a->GetName()) + "\" of a \"" +
                                        toNarrow(node->GetName()) + "\" element",
@@ -54,6 +62,10 @@ std::string unstorableIn(const wxXmlNode* node) {
 } // namespace
 
 std::string unstorableText(const wxXmlDocument& document) {
+    if (elementHeight(document.GetRoot()) > deepestXmlNesting) {
+        return "its elements nest deeper than " + std::to_string(deepestXmlNesting) +
+               " levels, which the programs do not load";
+    }
     // Depth first without recursion: an edited document may nest as deep as it likes.
     const wxXmlNode* node = document.GetDocumentNode();
     while (node != nullptr) {

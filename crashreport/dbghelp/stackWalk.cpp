@@ -2,6 +2,7 @@
 // getcontext. Nothing here allocates: a crash report walks while the process may be broken.
 
 #define UNW_LOCAL_ONLY
+#include "crashreport/dbghelp/ownProcess.h"
 #include "crashreport/debugHelp.h"
 #include "crashreport/loadedModules.h"
 #include "platform/moduleFileName.h"
@@ -24,8 +25,8 @@ unw_proc_info_t lastEntry;
 extern "C" int StackWalk(pid_t process, stackFrame* frame, const ucontext_t* context,
                          functionTableAccessRoutine functionTableAccess,
                          getModuleBaseRoutine getModuleBase) {
-    if (frame == nullptr || context == nullptr || process != getpid()) {
-        errno = process != getpid() ? ESRCH : EINVAL;
+    if (frame == nullptr || context == nullptr || process != ownProcess()) {
+        errno = process != ownProcess() ? ESRCH : EINVAL;
         return 0;
     }
     unw_cursor_t* cursor = reinterpret_cast<unw_cursor_t*>(frame->state);
@@ -70,7 +71,7 @@ extern "C" int StackWalk(pid_t process, stackFrame* frame, const ucontext_t* con
 }
 
 extern "C" const void* SymFunctionTableAccess(pid_t process, std::uint64_t address) {
-    if (process != getpid()) {
+    if (process != ownProcess()) {
         errno = ESRCH;
         return nullptr;
     }
@@ -83,8 +84,8 @@ extern "C" const void* SymFunctionTableAccess(pid_t process, std::uint64_t addre
 
 extern "C" std::uint64_t SymGetModuleBase(pid_t process, std::uint64_t address) {
     loadedModule module;
-    if (process != getpid() || !loadedModuleAt(address, module)) {
-        errno = process != getpid() ? ESRCH : ENOENT;
+    if (process != ownProcess() || !loadedModuleAt(address, module)) {
+        errno = process != ownProcess() ? ESRCH : ENOENT;
         return 0;
     }
     return module.start;
@@ -92,8 +93,8 @@ extern "C" std::uint64_t SymGetModuleBase(pid_t process, std::uint64_t address) 
 
 extern "C" int EnumerateLoadedModules(pid_t process, enumerateLoadedModulesCallback callback,
                                       void* userContext) {
-    if (process != getpid() || callback == nullptr) {
-        errno = process != getpid() ? ESRCH : EINVAL;
+    if (process != ownProcess() || callback == nullptr) {
+        errno = process != ownProcess() ? ESRCH : EINVAL;
         return 0;
     }
     struct call {

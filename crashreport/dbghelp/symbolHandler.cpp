@@ -1,5 +1,6 @@
 #include "crashreport/dbghelp/symbolHandler.h"
 
+#include "crashreport/dbghelp/ownProcess.h"
 #include "crashreport/debugHelp.h"
 #include "crashreport/moduleinfo/elfFile.h"
 #include "platform/debugOutput.h"
@@ -103,7 +104,7 @@ extern "C" int SymInitialize(pid_t process, const char* path, int invadeProcess)
         errno = EBUSY;
         return 0;
     }
-    if (process != getpid()) {
+    if (process != ownProcess()) {
         // Only the process's own memory can be walked.
         errno = ESRCH;
         return 0;

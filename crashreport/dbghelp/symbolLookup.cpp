@@ -1,3 +1,4 @@
+#include "crashreport/dbghelp/ownProcess.h"
 #include "crashreport/dbghelp/symbolHandler.h"
 #include "crashreport/dbghelp/undecoratedName.h"
 #include "crashreport/debugHelp.h"
@@ -14,7 +15,7 @@
 namespace {
 
 bool usable(pid_t process, const void* record, std::uint32_t size, std::uint32_t expected) {
-    if (symbolHandler::session() == nullptr || process != getpid()) {
+    if (symbolHandler::session() == nullptr || process != ownProcess()) {
         errno = symbolHandler::session() == nullptr ? EINVAL : ESRCH;
         return false;
     }
@@ -44,7 +45,7 @@ std::uint64_t moduleStart(Dwfl_Module* module) {
 
 // The module at base, or the one of the context address for base 0.
 Dwfl_Module* moduleAtBase(pid_t process, std::uint64_t base) {
-    if (symbolHandler::session() == nullptr || process != getpid()) {
+    if (symbolHandler::session() == nullptr || process != ownProcess()) {
         errno = symbolHandler::session() == nullptr ? EINVAL : ESRCH;
         return nullptr;
     }

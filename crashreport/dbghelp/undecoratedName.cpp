@@ -28,8 +28,23 @@ std::size_t operatorSymbolLength(const char* at) {
     return length;
 }
 
+// The closing bracket that matches the one at `open`, or the terminator when there is none.
+const char* matchingClose(const char* open) {
+    int depth = 0;
+    for (const char* p = open; *p != '\0'; ++p) {
+        if (*p == '(' || *p == '<' || *p == '{' || *p == '[') {
+            ++depth;
+        } else if ((*p == ')' || *p == '>' || *p == '}' || *p == ']') && --depth == 0) {
+            return p;
+        }
+    }
+    return open + std::strlen(open);
+}
+
 // The part of a demangled name that names the function: from the start of its qualified name to
-// the parameter list, found by scanning at nesting depth 0.
+// its own parameter list, found by scanning at nesting depth 0. A parameter list followed by "::"
+// belongs to an enclosing function: the function is a lambda or a member of a local class, and
+// the enclosing function's signature is part of its name.
 void nameOnly(const char* text, const char*& begin, const char*& end) {
     begin = text;
     end = text + std::strlen(text);
@@ -45,11 +60,14 @@ void nameOnly(const char* text, const char*& begin, const char*& end) {
             }
         }
         char c = *p;
-        if (c == '(' || c == '<' || c == '{' || c == '[') {
-            if (depth == 0 && c == '(' && !startsWith(p, "(anonymous namespace)")) {
+        if (c == '(' && depth == 0 && !startsWith(p, "(anonymous namespace)")) {
+            const char* close = matchingClose(p);
+            if (*close == '\0' || !startsWith(close + 1, "::")) {
                 end = p;
                 break;
             }
+            p = close;
+        } else if (c == '(' || c == '<' || c == '{' || c == '[') {
             ++depth;
         } else if ((c == ')' || c == '>' || c == '}' || c == ']') && depth > 0) {
             --depth;
@@ -100,6 +118,12 @@ void undecoratedName(const char* name, char* into, std::size_t size) {
     const char* begin;
     const char* end;
     nameOnly(demangled, begin, end);
-    copy(begin, end, into, size);
+    // A part the compiler split off or specialised ("[clone .cold]") is code of its own, and the
+    // offset counts from its start: its marks stay.
+    std::string function(begin, end);
+    if (const char* clones = std::strstr(end, " [clone ")) {
+        function += clones;
+    }
+    copy(function.data(), function.data() + function.size(), into, size);
     std::free(demangled);
 }

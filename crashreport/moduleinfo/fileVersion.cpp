@@ -6,9 +6,13 @@
 #include <cstdint>
 
 fileVersion getFileVersion(const char* fileName) {
+    return getFileVersion(elfFile(fileName != nullptr ? fileName : modulePath()));
+}
+
+fileVersion getFileVersion(const elfFile& file) {
     fileVersion version = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::uint16_t numbers[8];
-    if (elfFile(fileName != nullptr ? fileName : modulePath()).versionNote(numbers)) {
+    if (file.versionNote(numbers)) {
         version = {numbers[0], numbers[1], numbers[2], numbers[3],
                    numbers[4], numbers[5], numbers[6], numbers[7]};
     }

@@ -13,3 +13,7 @@ struct fileVersion {
 // file cannot be read or carries no version note. Uses no allocation and only system calls that a
 // signal handler may make.
 fileVersion getFileVersion(const char* fileName);
+
+class elfFile;
+// The same of a file already open.
+fileVersion getFileVersion(const elfFile& file);

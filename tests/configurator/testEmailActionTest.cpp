@@ -5,12 +5,15 @@
 #include "configuratorTesting.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/portProbe.h"
+#include "tests/fixtures/progressDialogs.h"
 #include "tests/fixtures/scopedEnvironment.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/testEmailMessage.h"
 #include "tests/fixtures/testMailers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <wx/xml/xml.h>
 
@@ -118,6 +121,33 @@ TEST(testEmailAction, aFailedAddressShowsOneMailErrorAndTheNextIsTried) {
                   mailError(urlOf(server), CURLE_COULDNT_CONNECT));
 }
 
+// A server that never answers holds the test while a progress dialog names the address; Cancel
+// ends the test at once instead of after the transfer's 30-second bound, shows no box, and the
+// addresses after it are not tried.
+TEST(testEmailAction, aTestHeldByASilentServerCanBeCancelled) {
+    smtpTestServerOptions options;
+    options.silent = smtpTestServerOptions::silentAtGreeting;
+    smtpTestServer server(options);
+    mailElement element(settingsFor(server, "a@example.org;b@example.org"));
+    std::string shownMessage;
+    std::chrono::steady_clock::time_point cancelledAt;
+    guiTest::whenReady held(
+        [&] { return server.count("connect") == 1 && guiTest::shownProgressDialog(); },
+        [&] {
+            shownMessage = guiTest::shownProgressDialog()->GetMessage().utf8_string();
+            cancelledAt = std::chrono::steady_clock::now();
+            guiTest::cancelProgress();
+        });
+    element.press();
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(shownMessage, "Sending a test e-mail to a@example.org");
+    ASSERT_NE(cancelledAt, std::chrono::steady_clock::time_point()) << "Cancel was never pressed";
+    EXPECT_LT(ended - cancelledAt, std::chrono::seconds(10));
+    EXPECT_EQ(guiTest::shownProgressDialog(), nullptr);
+    server.stop();
+    EXPECT_EQ(server.count("connect"), 1) << "the second address is not tried";
+}
+
 // The port is the number the attribute's text begins with: letters give port 0, and without the
 // attribute the port is 25.
 TEST(testEmailAction, thePortIsReadAsTheElementGivesIt) {
@@ -157,7 +187,7 @@ TEST(testEmailAction, anotherActionOrNoRecipientDoesNothing) {
 }
 
 // With a user name the login goes only over STARTTLS with a verified server, as the service's
-// mail does; where that cannot be had, the box says why and no password was sent.
+// mail does; where that cannot be had, the box says why and what to do, and no password was sent.
 TEST(testEmailAction, logsInOnlyOverVerifiedStarttls) {
     scratchFolder certificates;
     smtpTestServerOptions secure = starttlsWithLogin(certificates.path(), "recorder", "s3cret");
@@ -165,12 +195,12 @@ TEST(testEmailAction, logsInOnlyOverVerifiedStarttls) {
         const char* name;
         bool starttls;
         bool trusted;
-        CURLcode failure;
+        std::function<std::string(const std::string& url)> failure; // null: the test passes
     };
     const loginCase cases[] = {
-        {"verified STARTTLS", true, true, CURLE_OK},
-        {"a server that is not trusted", true, false, CURLE_PEER_FAILED_VERIFICATION},
-        {"no STARTTLS offered", false, true, CURLE_USE_SSL_FAILED},
+        {"verified STARTTLS", true, true, nullptr},
+        {"a server that is not trusted", true, false, untrustedFailure},
+        {"no STARTTLS offered", false, true, noStarttlsFailure},
     };
     for (const loginCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,13 +213,13 @@ TEST(testEmailAction, logsInOnlyOverVerifiedStarttls) {
         attributes.push_back({"username", "recorder"});
         attributes.push_back({"password", "s3cret"});
         mailElement element(attributes);
-        if (c.failure == CURLE_OK) {
+        if (!c.failure) {
             wxTEST_DIALOG(element.press(), passed("ops@example.org"));
             ASSERT_EQ(server.messages().size(), 1u);
             EXPECT_EQ(server.messages()[0].login, "recorder");
             EXPECT_TRUE(server.messages()[0].encrypted);
         } else {
-            wxTEST_DIALOG(element.press(), mailError(urlOf(server), c.failure));
+            wxTEST_DIALOG(element.press(), expectBox("Mail error", c.failure(urlOf(server))));
             server.stop();
             EXPECT_EQ(server.count("auth"), 0) << "a password was sent";
             EXPECT_TRUE(server.messages().empty());

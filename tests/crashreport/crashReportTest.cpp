@@ -302,8 +302,33 @@ TEST_F(crashProbeTest, anAbortInsideTheReportEndsOnlyTheBlockItHappensIn) {
     EXPECT_EQ(process->endingSignal(), SIGSEGV) << "the crash's own signal, not the abort's";
     ASSERT_EQ(report.exception.size(), 3u) << testing::PrintToString(report.exception);
     EXPECT_THAT(report.exception[0], MatchesRegex("Exception c0000005#00000000@[0-9a-f]{8,}"));
+    ASSERT_FALSE(report.frames.empty()) << "the lookups that aborted are given up, not the frames";
+    EXPECT_EQ(report.frames[0].pc, exceptionAddress(report));
     EXPECT_FALSE(report.modules.empty()) << "the blocks after the one that aborted";
     ASSERT_EQ(report.threads.size(), 1u);
     EXPECT_TRUE(report.threads[0].crash);
     EXPECT_EQ(report.unparsed, std::vector<std::string>());
+}
+
+TEST_F(crashProbeTest, aCrashWithTheAllocatorLockedGivesEveryBlockWithFramesUnnamed) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    // The crash leaves the allocator's lock held: every allocation waits for ever, and so would
+    // every symbol lookup.
+    crashReportText report = crash("allocator");
+    EXPECT_EQ(process->endingSignal(), SIGSEGV);
+    EXPECT_EQ(process->errors(), "") << "no word of the watchdog: the report was finished";
+    ASSERT_EQ(report.exception.size(), 3u) << testing::PrintToString(report.exception);
+    EXPECT_THAT(report.exception[0], MatchesRegex("Exception c0000005#00000000@[0-9a-f]{8,}"));
+    ASSERT_FALSE(report.frames.empty());
+    EXPECT_EQ(report.frames[0].pc, exceptionAddress(report));
+    EXPECT_EQ(report.frames[0].module, "qv_crash_probe");
+    EXPECT_EQ(report.frames[0].version, probeVersion);
+    for (const reportFrame& frame : report.frames) {
+        EXPECT_FALSE(frame.hasSymbol) << "the lookups cannot run: " << frame.symbol;
+    }
+    EXPECT_NE(report.module(fs::canonical(probe->program()).string()), nullptr);
+    ASSERT_EQ(report.threads.size(), 1u);
+    EXPECT_TRUE(report.threads[0].crash);
+    EXPECT_EQ(report.unparsed, std::vector<std::string>());
+    EXPECT_TRUE(report.endsWithLineFeed);
 }

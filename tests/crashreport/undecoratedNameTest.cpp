@@ -33,7 +33,23 @@ TEST(undecoratedName, keepsTheQualifiedNameOnly) {
         {"_ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJZ4mainEUlvE_EEEEE6_M_runEv",
          "std::thread::_State_impl<std::thread::_Invoker<std::tuple<main::{lambda()#1}> > "
          ">::_M_run"},
-        {"_Z3fooi.cold", "foo"},
+        // The function that holds the address, not the one around it.
+        {"_ZZN5probe5crashERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEENK3app6OnInitEv",
+         "probe::crash(std::__cxx11::basic_string<char, std::char_traits<char>, "
+         "std::allocator<char> > const&)::app::OnInit"},
+        {"_ZZ4mainENKUlvE_clEv", "main::{lambda()#1}::operator()"},
+        {"_ZZN5probe3runIiEEvT_ENKUliE_clEi", "probe::run<int>(int)::{lambda(int)#1}::operator()"},
+        {"_ZZN5probe3runIiEEvT_EN5local1fEv", "probe::run<int>(int)::local::f"},
+        {"_ZZN5probe1AclEiENKUlvE_clEv", "probe::A::operator()(int)::{lambda()#1}::operator()"},
+        {"_ZZN5probe1acvbEvENKUlvE_clEv", "probe::a::operator bool()::{lambda()#1}::operator()"},
+        {"_ZZN5probe1alsERKS0_ENKUlvE_clEv",
+         "probe::a::operator<<(probe::a const&)::{lambda()#1}::operator()"},
+        {"_ZZN12_GLOBAL__N_14workEvENKUlvE_clEv",
+         "(anonymous namespace)::work()::{lambda()#1}::operator()"},
+        // Split-off and specialised parts count their offsets from their own start.
+        {"_Z3fooi.cold", "foo [clone .cold]"},
+        {"_Z3fooi.constprop.0", "foo [clone .constprop.0]"},
+        {"_ZNK5probe4base4pureEv.part.0.cold", "probe::base::pure [clone .part.0] [clone .cold]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(undecorated(c.symbol), c.name) << c.symbol;

@@ -35,19 +35,6 @@ TEST(crashWatchdog, endsTheProcessWhenCrashpostDoesNotRead) {
     EXPECT_EQ(process->errors(), abandoned);
 }
 
-TEST(crashWatchdog, endsTheProcessWhenTheCrashLeftTheAllocatorLocked) {
-    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
-    crashFolder folder(QV_CRASH_PROBE, debugHelp::library, reportProgram::recording);
-    auto process = folder.run({"allocator"});
-    EXPECT_EQ(process->endingSignal(), SIGSEGV);
-    EXPECT_EQ(process->errors(), abandoned);
-    // What was written before the first allocation still arrived.
-    crashReportText report = crashReportText::parse(folder.report());
-    EXPECT_EQ(report.header.rfind("Debug output for ", 0), 0u);
-    ASSERT_FALSE(report.exception.empty());
-    EXPECT_THAT(report.exception[0], testing::StartsWith("Exception c0000005#00000000@"));
-}
-
 TEST(crashWatchdog, aLargeReportIsFinishedInTime) {
     SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
     crashFolder folder(QV_CRASH_PROBE, debugHelp::library, reportProgram::recording);

@@ -1,6 +1,7 @@
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/testMailers.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,21 +50,28 @@ TEST(smtpSecurity, logsInOnlyAfterStarttlsWithAVerifiedServer) {
     EXPECT_TRUE(received[0].encrypted);
 }
 
-TEST(smtpSecurity, refusedSessionsNeverCarryThePassword) {
+// Each refusal is reported with what happened and, where the user can mend it, what to do; no
+// password is sent.
+TEST(smtpSecurity, refusedSessionsNeverCarryThePasswordAndSayWhatToDo) {
     struct refusalCase {
         const char* name;
         bool starttls;
         const testCertificate* certificate;
         // The certificate the client trusts; null: the system's store.
         const testCertificate* trusted;
-        CURLcode expected;
+        std::function<std::string(const std::string& url)> report;
     };
     const certificates& c = testCertificates();
     const refusalCase cases[] = {
-        {"no STARTTLS offered", false, &c.forLoopback, &c.forLoopback, CURLE_USE_SSL_FAILED},
+        {"no STARTTLS offered", false, &c.forLoopback, &c.forLoopback, noStarttlsFailure},
         {"certificate for another host", true, &c.forOtherHost, &c.forOtherHost,
-         CURLE_PEER_FAILED_VERIFICATION},
-        {"certificate not trusted", true, &c.forLoopback, nullptr, CURLE_PEER_FAILED_VERIFICATION},
+         [](const std::string& url) {
+             return "SMTP (" + url +
+                    ") failed: SSL peer certificate or SSH remote key was not OK (SSL: no "
+                    "alternative certificate subject name matches target host name "
+                    "'127.0.0.1').\n";
+         }},
+        {"certificate not trusted", true, &c.forLoopback, nullptr, untrustedFailure},
     };
     for (const refusalCase& r : cases) {
         smtpTestServer server(loginServer(r.starttls, *r.certificate));
@@ -73,8 +81,7 @@ TEST(smtpSecurity, refusedSessionsNeverCarryThePassword) {
         auto m = mailerFor(server, &log, "studio", "s3cret");
         m->setAttempts(1);
         EXPECT_FALSE(m->send()) << r.name;
-        EXPECT_EQ(log.all(), std::vector<std::string>{transferFailure(urlOf(server), r.expected)})
-            << r.name;
+        EXPECT_EQ(log.all(), std::vector<std::string>{r.report(urlOf(server))}) << r.name;
         server.stop();
         EXPECT_EQ(server.count("auth"), 0) << r.name << ": a password was sent";
         EXPECT_TRUE(server.messages().empty()) << r.name;

@@ -71,7 +71,7 @@ int kernelWatches() {
 // A watch on a temporary tree with one request pending, and a way to read what it reports.
 class watchedScratch {
 public:
-    bool start() { return watch.open(tree.path()) && watch.request(buffer.data(), buffer.size()); }
+    bool start() { return watch.open(tree.path()) && watch.request(buffer, buffer.size()); }
 
     // Creates a marker directory and collects every record up to its creation. The kernel
     // reports in order, so what the test did before the marker is complete once the marker
@@ -99,7 +99,7 @@ public:
                     records.push_back(record);
                 }
             }
-            EXPECT_TRUE(watch.request(buffer.data(), buffer.size()));
+            EXPECT_TRUE(watch.request(buffer, buffer.size()));
             if (done) {
                 return records;
             }
@@ -134,7 +134,7 @@ public:
                     visit(record);
                 }
             }
-            EXPECT_TRUE(watch.request(buffer.data(), buffer.size()));
+            EXPECT_TRUE(watch.request(buffer, buffer.size()));
             if (markerSeen) {
                 return lostCompletions;
             }
@@ -325,13 +325,13 @@ TEST(directoryWatch, aRootDeletedOrRenamedAwayFailsThePendingRequestAndRefusesFu
         directoryWatch watch;
         std::vector<char> buffer(requestLength);
         ASSERT_TRUE(watch.open(tree->path()));
-        ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
+        ASSERT_TRUE(watch.request(buffer, buffer.size()));
         c.second(tree, outside);
 
         std::size_t bytes = 1;
         EXPECT_EQ(changeWait::failed, watch.wait(20000, bytes));
         EXPECT_EQ(0u, bytes);
-        EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
+        EXPECT_FALSE(watch.request(buffer, buffer.size()));
         EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
     }
 }
@@ -340,11 +340,11 @@ TEST(directoryWatch, aCancelledRequestNeverWritesAndItsChangesGoToTheNextRequest
     watchedScratch scratch;
     ASSERT_TRUE(scratch.watch.open(scratch.tree.path()));
     std::vector<char> cancelled(requestLength, '\x5a');
-    ASSERT_TRUE(scratch.watch.request(cancelled.data(), cancelled.size()));
+    ASSERT_TRUE(scratch.watch.request(cancelled, cancelled.size()));
     scratch.watch.cancel();
     scratch.tree.write("after-cancel");
 
-    ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
+    ASSERT_TRUE(scratch.watch.request(scratch.buffer, scratch.buffer.size()));
     std::vector<changeRecord> records = scratch.recordsUntilMarker();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ((changeRecord{changeAction::added, "after-cancel"}), records.front());
@@ -356,12 +356,12 @@ TEST(directoryWatch, cancellingWhileChangesPourInLeavesTheBufferAlone) {
     ASSERT_TRUE(scratch.watch.open(scratch.tree.path()));
     for (int round = 0; round < 50; ++round) {
         auto request = std::make_unique<std::vector<char>>(requestLength, '\0');
-        ASSERT_TRUE(scratch.watch.request(request->data(), request->size()));
+        ASSERT_TRUE(scratch.watch.request(*request, request->size()));
         scratch.tree.write("churn-" + std::to_string(round % 5));
         scratch.watch.cancel();
         std::vector<char> snapshot = *request;
         scratch.tree.write("churn-" + std::to_string(round % 5 + 5));
-        ASSERT_TRUE(scratch.watch.request(scratch.buffer.data(), scratch.buffer.size()));
+        ASSERT_TRUE(scratch.watch.request(scratch.buffer, scratch.buffer.size()));
         std::size_t bytes = 0;
         ASSERT_EQ(changeWait::completed, scratch.watch.wait(20000, bytes));
         // Under the address sanitizer a late write into the released buffer is caught as well.
@@ -379,9 +379,9 @@ TEST(directoryWatch, watchesOfTheSameOrNestedDirectoriesAreIndependent) {
     std::vector<char> sameBuffer(requestLength);
     std::vector<char> innerBuffer(requestLength);
     ASSERT_TRUE(same.open(outer.tree.path()));
-    ASSERT_TRUE(same.request(sameBuffer.data(), sameBuffer.size()));
+    ASSERT_TRUE(same.request(sameBuffer, sameBuffer.size()));
     ASSERT_TRUE(inner.open(outer.tree / "inner"));
-    ASSERT_TRUE(inner.request(innerBuffer.data(), innerBuffer.size()));
+    ASSERT_TRUE(inner.request(innerBuffer, innerBuffer.size()));
 
     outer.tree.write("inner/f");
     std::size_t bytes = 0;
@@ -466,15 +466,15 @@ TEST(directoryWatch, onlyDirectoriesThatExistOpen) {
     EXPECT_FALSE(watch.open(tree / "missing"));
     EXPECT_FALSE(watch.isOpen());
     std::vector<char> buffer(requestLength);
-    EXPECT_FALSE(watch.request(buffer.data(), buffer.size()));
+    EXPECT_FALSE(watch.request(buffer, buffer.size()));
     std::size_t bytes = 1;
     EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
     EXPECT_EQ(0u, bytes);
 
     ASSERT_TRUE(watch.open(tree.path()));
     EXPECT_TRUE(watch.isOpen());
-    ASSERT_TRUE(watch.request(buffer.data(), buffer.size()));
-    EXPECT_FALSE(watch.request(buffer.data(), buffer.size())) << "a second pending request";
+    ASSERT_TRUE(watch.request(buffer, buffer.size()));
+    EXPECT_FALSE(watch.request(buffer, buffer.size())) << "a second pending request";
     EXPECT_EQ(changeWait::timedOut, watch.wait(0, bytes));
 }
 
@@ -523,4 +523,25 @@ TEST(directoryWatch, anEntryFoundByListingIsReportedAgainWhenItChangesLater) {
     fs::rename(scratch.outside / "take.au", scratch.tree / "new/take.au");
     EXPECT_EQ(std::vector<changeRecord>({{changeAction::added, "new/take.au"}}),
               scratch.recordsUntilMarker());
+}
+
+// Thousands of idle watches hold no buffer: a request's buffer gets its length only when a
+// completion brings records.
+TEST(directoryWatch, aRequestsBufferIsSizedOnlyWhenChangesCome) {
+    scratchFolder tree;
+    directoryWatch watch;
+    std::vector<char> buffer;
+    ASSERT_TRUE(watch.open(tree.path()));
+    ASSERT_TRUE(watch.request(buffer, 1024));
+    std::size_t bytes = 0;
+    EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
+    EXPECT_TRUE(buffer.empty()) << "no change, no buffer";
+
+    tree.write("take.au", "");
+    ASSERT_EQ(changeWait::completed, watch.wait(20000, bytes));
+    EXPECT_EQ(1024u, buffer.size());
+    changeRecordReader records(buffer.data(), bytes);
+    changeRecord first;
+    ASSERT_TRUE(records.next(first));
+    EXPECT_EQ((changeRecord{changeAction::added, "take.au"}), first);
 }

@@ -134,6 +134,10 @@ TEST(eventLog, oneLineTextIsOneLineAndUnambiguous) {
         {"line\xe2\x80\xa8sep", "line\\u2028sep"},
         {"para\xe2\x80\xa9sep", "para\\u2029sep"},
         {"next\xc2\x85line", "next\\u0085line"},
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\u009B2J"},
+        {"c1 \xc2\x80 to \xc2\x9f, not \xc2\xa0", "c1 \\u0080 to \\u009F, not \xc2\xa0"},
         {"Aufnahme-\xc3\xbc \xe2\x80\xa6 \xe2\x80", "Aufnahme-\xc3\xbc \xe2\x80\xa6 \xe2\x80"},
     };
     for (const escapeCase& c : cases) {
@@ -141,4 +145,5 @@ TEST(eventLog, oneLineTextIsOneLineAndUnambiguous) {
     }
     EXPECT_NE(oneLineText("a\\nb"), oneLineText("a\nb"));
     EXPECT_NE(oneLineText("\\u2028"), oneLineText("\xe2\x80\xa8"));
+    EXPECT_NE(oneLineText("\\u009B"), oneLineText("\xc2\x9b"));
 }

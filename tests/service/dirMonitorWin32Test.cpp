@@ -1,5 +1,6 @@
 #include "service/dirMonitorWin32.h"
 
+#include "platform/waitDeadline.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/secondStampDisk.h"
 #include "tests/service/awaitClockPast.h"
@@ -307,7 +308,7 @@ TEST(dirMonitorWin32, aDirectoryThatComesBackIsWatchedAgainWithWhatArrivedMeanwh
 TEST(dirMonitorWin32, aWaitRightAfterAChangeRunsItsWholeTimeout) {
     watchedDirectory watched;
     ASSERT_TRUE(watched.start());
-    watched.monitor.check(0); // a quiet wait: the next may end on the whole second
+    watched.monitor.check(0); // a quiet wait: the next may end early, at the monitor's phase
     watched.tree.write("take.au", "");
     watched.monitor.check(20000);
     EXPECT_EQ(std::vector<std::string>({"idle", "added take.au"}), watched.recorder.events);
@@ -436,4 +437,52 @@ TEST(dirMonitorWin32, aFileWithANameBeyondAsciiIsWatched) {
     tree.append(name, "de");
     monitor.check(20000);
     EXPECT_EQ(std::vector<std::string>({"sizeChanged 5", "changed"}), recorder.events);
+}
+
+// Idle monitors must not all wake at the same instant, as a crowd of threads that makes the
+// system's load soar for a moment every second: they wake in small crowds, each crowd at a phase
+// of its own.
+TEST(dirMonitorWin32, idleMonitorsWakeInSmallCrowdsApart) {
+    const int monitors = 3 * wakeInstants;
+    std::vector<std::unique_ptr<watchedDirectory>> watched;
+    for (int n = 0; n < monitors; ++n) {
+        watched.emplace_back(new watchedDirectory);
+        ASSERT_TRUE(watched.back()->start());
+    }
+    const long long second = 1000000000LL;
+    std::vector<long long> phases(monitors);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < monitors; ++n) {
+        threads.emplace_back([&, n] {
+            watched[n]->monitor.check(0); // quiet: the next wait may end early
+            watched[n]->monitor.check(1000);
+            phases[n] = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count() %
+                        second;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int n = 0; n < monitors; ++n) {
+        EXPECT_EQ(std::vector<std::string>({"idle", "idle"}), watched[n]->recorder.events);
+    }
+    // A crowd wakes within a few milliseconds; a late wake-up on a busy machine only spreads
+    // the wake-ups further.
+    std::sort(phases.begin(), phases.end());
+    const long long window = 20000000LL;
+    int together = 0;
+    for (int first = 0, last = 0; last < monitors; ++last) {
+        while ((phases[last] - phases[first] + second) % second >= window) {
+            ++first;
+        }
+        together = std::max(together, last - first + 1);
+    }
+    EXPECT_LT(together, monitors) << "not all at once";
+    long long widestGap = phases.front() + second - phases.back();
+    for (int n = 1; n < monitors; ++n) {
+        widestGap = std::max(widestGap, phases[n] - phases[n - 1]);
+    }
+    EXPECT_GT(second - widestGap, second / 10) << "wake-ups spread over the second";
 }

@@ -1,5 +1,6 @@
 #include "service/mailLogger.h"
 
+#include "service/mailStack.h"
 #include "service/mailerCreator.h"
 #include "tests/fixtures/portProbe.h"
 #include "tests/fixtures/recordingMailLogger.h"
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <curl/curl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/xml/xml.h>
@@ -34,6 +36,12 @@ std::string transferFailure(const std::string& url, CURLcode code) {
     return "SMTP (" + url + ") failed: " + curl_easy_strerror(code) + "\n";
 }
 
+// The mail stack the build made, beside the programs.
+mailStack& builtMailStack() {
+    static mailStack built(std::string(QV_BIN_DIR "/") + mailStackFileName);
+    return built;
+}
+
 // Sends one notice through a mailer of the creator, as a unit does, and deletes it.
 bool sendNotice(const mailerCreator& creator, const std::string& recipient) {
     std::unique_ptr<mailer> m(creator());
@@ -51,7 +59,7 @@ TEST(mailerCreator, makesMailersThatSendWithTheRootsSettings) {
                             {"sender", "quorvel@studio.example.org"},
                             {"password", "unused without a user name"}});
     recordingMailLogger log;
-    mailerCreator creator(&log, root.element());
+    mailerCreator creator(&log, root.element(), &builtMailStack());
     ASSERT_TRUE(sendNotice(creator, "first@example.com"));
     ASSERT_TRUE(sendNotice(creator, "second@example.com"));
 
@@ -75,7 +83,8 @@ TEST(mailerCreator, logsInWithTheRootsUserNameAndPassword) {
                             {"password", "s3cret"},
                             {"sender", "quorvel@example.com"}});
     recordingMailLogger log;
-    bool delivered = sendNotice(mailerCreator(&log, root.element()), "operator@example.com");
+    bool delivered =
+        sendNotice(mailerCreator(&log, root.element(), &builtMailStack()), "operator@example.com");
     ASSERT_TRUE(delivered) << (log.all().empty() ? "" : log.all()[0]);
     std::vector<receivedMessage> received = server.messages();
     ASSERT_EQ(received.size(), 1u);
@@ -89,7 +98,8 @@ TEST(mailerCreator, aMissingPortMeansPort25) {
     }
     configurationRoot root({{"server", "127.0.0.1"}, {"sender", "quorvel@example.com"}});
     recordingMailLogger log;
-    EXPECT_FALSE(sendNotice(mailerCreator(&log, root.element()), "operator@example.com"));
+    EXPECT_FALSE(
+        sendNotice(mailerCreator(&log, root.element(), &builtMailStack()), "operator@example.com"));
     ASSERT_EQ(log.all().size(), 6u);
     EXPECT_EQ(log.all()[0], transferFailure("smtp://127.0.0.1:25", CURLE_COULDNT_CONNECT));
 }
@@ -113,7 +123,8 @@ TEST(mailLogger, reportsTheFailedDeliveryAfterTheLastFailedAttemptOnly) {
                                 {"port", std::to_string(server.port())},
                                 {"sender", "quorvel@example.com"}});
         recordingMailLogger log;
-        EXPECT_EQ(sendNotice(mailerCreator(&log, root.element()), "operator@example.com"),
+        EXPECT_EQ(sendNotice(mailerCreator(&log, root.element(), &builtMailStack()),
+                             "operator@example.com"),
                   c.delivered)
             << c.name;
 
@@ -125,5 +136,40 @@ TEST(mailLogger, reportsTheFailedDeliveryAfterTheLastFailedAttemptOnly) {
                                "failed");
         }
         EXPECT_EQ(log.all(), expected) << c.name;
+    }
+}
+
+// The mail stack is loaded with the first mail. When it cannot be, every mail fails with the
+// reason as a mail error, and the service goes on.
+TEST(mailerCreator, aMailStackThatCannotBeLoadedIsAMailErrorForEveryMail) {
+    scratchFolder folder;
+    std::ofstream(folder.path() + "/garbage.so") << "not a library";
+    struct loadCase {
+        std::string library;
+        std::string reason;
+    } cases[] = {
+        {folder.path() + "/missing.so", "No such file or directory"},
+        {folder.path() + "/garbage.so", "file too short"},
+        {QV_BIN_DIR "/dbghelp.so", "it lacks qvNewSmtpMailer"},
+    };
+    configurationRoot root({{"server", "127.0.0.1"}, {"port", "1"}, {"sender", "qv@example.com"}});
+    for (const loadCase& c : cases) {
+        SCOPED_TRACE(c.library);
+        mailStack stack(c.library);
+        recordingMailLogger log;
+        for (int mail = 0; mail < 2; ++mail) {
+            EXPECT_FALSE(sendNotice(mailerCreator(&log, root.element(), &stack), "op@example.com"));
+        }
+        const std::vector<std::string> reports = log.all();
+        ASSERT_EQ(reports.size(), 4u);
+        for (int mail = 0; mail < 2; ++mail) {
+            const std::string& report = reports[2 * mail];
+            EXPECT_EQ(report.rfind("The mail library " + c.library + " could not be loaded: ", 0),
+                      0u)
+                << report;
+            EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+            EXPECT_EQ(reports[2 * mail + 1],
+                      "Email delivery from qv@example.com to op@example.com failed");
+        }
     }
 }

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,10 @@ public:
     static std::string error(const std::string& text) {
         return "Error Quorvel 0xC0000064 Error: " + text + ".";
     }
+    std::string notLoaded(const std::string& reason) {
+        return "Error Quorvel 0xC0000067 The configuration file " + root.path() +
+               "/etc/Quorvel/qv.xml cannot be loaded: " + reason + ".";
+    }
 
     // A monitor that reports silence at its first quiet wait, and audio afterwards.
     static std::string quickMonitor(const std::string& dir, const std::string& more = "") {
@@ -88,6 +94,40 @@ public:
                "' enable_monitoring='true' check_silence='true' error_log='true' "
                "ok_reports='true' " +
                more + "/>";
+    }
+
+    // Starts the service with a FIFO in the place of a file that its start opens, sends the signal
+    // while the start waits there, and releases it: feed gets the FIFO's writer (-1 when it could
+    // not be opened). The signal must be a control: a stop ends the service cleanly, a reload is
+    // logged and the service runs on.
+    void signalWhileHeld(int signal, const std::string& fifo,
+                         const std::vector<std::string>& variables,
+                         const std::function<void(int)>& feed) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(root.eventLogFile());
+        fs::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        auto service = startService(variables);
+        const std::string wchan = "/proc/" + std::to_string(service->id()) + "/wchan";
+        const bool held =
+            waitFor([&] { return scratchRoot::readAll(wchan) == "wait_for_partner"; });
+        if (held) {
+            kill(service->id(), signal);
+        }
+        int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        feed(writer);
+        if (writer >= 0) {
+            close(writer);
+        }
+        ASSERT_TRUE(held) << "the start waits for a writer of " << fifo;
+
+        if (signal == SIGHUP) {
+            EXPECT_TRUE(awaitEvent(reloading)) << "ended by signal " << service->endingSignal();
+            kill(service->id(), SIGTERM);
+        }
+        EXPECT_EQ(service->exitCode(), 0) << "ended by signal " << service->endingSignal();
+        EXPECT_TRUE(reportsState(serviceState::stopped));
+        EXPECT_EQ(countEvents(startedUp), 1);
     }
 
     std::vector<std::unique_ptr<childProcess>> running;
@@ -119,9 +159,10 @@ TEST_F(qvServiceProcess, withoutAConfigurationFileTheServiceNeverRuns) {
     EXPECT_NE(service.exitCode(), 0);
     EXPECT_FALSE(reportsState(serviceState::running));
     EXPECT_TRUE(reportsState(serviceState::stopped));
-    EXPECT_EQ(root.events(), (std::vector<std::string>{
-                                 "Error Quorvel 0xC0000003 Could not initialize the service.",
-                                 error("Configuration file not usable")}));
+    EXPECT_EQ(root.events(),
+              (std::vector<std::string>{
+                  "Error Quorvel 0xC0000003 Could not initialize the service.",
+                  error("Configuration file not usable"), notLoaded("the file does not exist")}));
 }
 
 TEST_F(qvServiceProcess, aRootOfAnotherNameIsAFormatError) {
@@ -157,6 +198,42 @@ TEST_F(qvServiceProcess, silenceIsReportedToEveryRecipientAndAudioEndsIt) {
                   "a@example.org Studio: [notice] Audio has been received in " + dir + ".",
                   "b@example.org Studio: [notice] Audio has been received in " + dir + "."}));
     EXPECT_EQ(all[2].mailFrom, "qv@example.org");
+}
+
+// The mail libraries (libcurl, mimetic, and TLS below them) cost memory and start-up time: they are
+// loaded only when the first mail goes out.
+TEST_F(qvServiceProcess, theMailLibrariesAreLoadedWithTheFirstMail) {
+    smtpTestServer server;
+    std::string dir = recordings("studio");
+    auto configuration = [&](const std::string& mail, int generation) {
+        return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'>" +
+               quickMonitor(dir + std::string(generation, '/'), mail) + "</qv-config>";
+    };
+    auto mapped = [](pid_t pid) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        std::set<std::string> found;
+        for (std::string line; std::getline(maps, line);) {
+            for (const char* name : {"libcurl", "libmimetic", "libssl", "qv_mailstack"}) {
+                if (line.find(name) != std::string::npos) {
+                    found.insert(name);
+                }
+            }
+        }
+        return found;
+    };
+    writeConfiguration(configuration("", 0));
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    EXPECT_EQ(mapped(service.id()), std::set<std::string>()) << "no mail yet";
+
+    int before = static_cast<int>(root.events().size());
+    writeConfiguration(configuration("error_email='true' email='a@example.org'", 1));
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(silence(dir + "/"), before));
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(mapped(service.id()),
+              (std::set<std::string>{"libcurl", "libmimetic", "libssl", "qv_mailstack"}));
 }
 
 TEST_F(qvServiceProcess, reloadRestartsTheUnitsFromTheFileAndSurvivesADamagedFile) {
@@ -351,40 +428,30 @@ TEST_F(qvServiceProcess, anUnprotectedOrUnusableKeyFileIsReportedAtStartAndAtEac
 TEST_F(qvServiceProcess, aSignalBeforeTheMainFunctionIsAControlNotTheEnd) {
     const std::string keyFile = root.path() + "/etc/Quorvel/password.key";
     const std::string key = "00112233445566778899AABBCCDDEEFF\n";
-    const int signals[] = {SIGTERM, SIGHUP};
     writeConfiguration("<qv-config/>");
-    for (int signal : signals) {
-        SCOPED_TRACE(strsignal(signal));
-        fs::remove(root.eventLogFile());
-        fs::remove(keyFile);
-        ASSERT_EQ(mkfifo(keyFile.c_str(), 0600), 0);
-        auto service = startService();
-        const std::string wchan = "/proc/" + std::to_string(service->id()) + "/wchan";
-        const bool held =
-            waitFor([&] { return scratchRoot::readAll(wchan) == "wait_for_partner"; });
-        if (held) {
-            kill(service->id(), signal);
-        }
-        // The key comes through the FIFO; a regular file takes its place for every later reading.
-        int writer = open(keyFile.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer >= 0) {
-            EXPECT_EQ(write(writer, key.data(), key.size()), static_cast<ssize_t>(key.size()));
-        }
-        std::ofstream(keyFile + ".new") << key;
-        fs::permissions(keyFile + ".new", fs::perms::owner_read | fs::perms::owner_write);
-        fs::rename(keyFile + ".new", keyFile);
-        if (writer >= 0) {
-            close(writer);
-        }
-        ASSERT_TRUE(held) << "the program waits for its key file";
+    for (int signal : {SIGTERM, SIGHUP}) {
+        signalWhileHeld(signal, keyFile, {}, [&](int writer) {
+            // The key comes through the FIFO; a regular file takes its place for every later
+            // reading.
+            if (writer >= 0) {
+                EXPECT_EQ(write(writer, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+            }
+            std::ofstream(keyFile + ".new") << key;
+            fs::permissions(keyFile + ".new", fs::perms::owner_read | fs::perms::owner_write);
+            fs::rename(keyFile + ".new", keyFile);
+        });
+    }
+}
 
-        if (signal == SIGHUP) {
-            EXPECT_TRUE(awaitEvent(reloading));
-            kill(service->id(), SIGTERM);
-        }
-        EXPECT_EQ(service->exitCode(), 0) << "ended by signal " << service->endingSignal();
-        EXPECT_TRUE(reportsState(serviceState::stopped));
-        EXPECT_EQ(countEvents(startedUp), 1);
+// A supervisor may signal right after it started the service, while the system's loader still
+// maps and relocates the program's libraries: a stop must still be a clean stop and a reload a
+// reload. The start is held there by an audit library of the loader, until a writer opens its FIFO.
+TEST_F(qvServiceProcess, aSignalWhileTheLibrariesLoadIsAControlNotTheEnd) {
+    const std::string fifo = root.path() + "/loader-hold";
+    writeConfiguration("<qv-config/>");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        signalWhileHeld(signal, fifo, {"LD_AUDIT=" QV_LOADER_HOLD, "QV_LOADER_HOLD=" + fifo},
+                        [](int) {});
     }
 }
 
@@ -408,7 +475,8 @@ TEST_F(qvServiceProcess, aConfigurationNestedFarTooDeepIsRefusedAtStartAndAtRelo
         EXPECT_EQ(refused.exitCode(), 1) << "signal " << refused.endingSignal();
         EXPECT_EQ(root.events(), (std::vector<std::string>{
                                      "Error Quorvel 0xC0000003 Could not initialize the service.",
-                                     error("Configuration file not usable")}));
+                                     error("Configuration file not usable"),
+                                     notLoaded("its elements nest deeper than 100 levels")}));
     }
 
     std::string dir = recordings("studio");
@@ -424,6 +492,68 @@ TEST_F(qvServiceProcess, aConfigurationNestedFarTooDeepIsRefusedAtStartAndAtRelo
         ASSERT_TRUE(awaitEvent(error("Configuration file missing"), before));
         EXPECT_TRUE(reportsState(serviceState::running));
     }
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
+
+// Each refusal of the file is followed by the loader's reason, at start and at reload. A file with
+// megabytes of text, which the toolkit's parser would take minutes over, is refused before it is
+// parsed, so that a stop sent with the reload ends the service.
+TEST_F(qvServiceProcess, aRefusedConfigurationIsFollowedByTheReasonAndHoldsNoStop) {
+    std::string paragraph;
+    for (int i = 0; i < 50; ++i) {
+        paragraph += "A line of text that no configuration holds.\n";
+    }
+    std::string megabytes;
+    while (megabytes.size() < 4 << 20) {
+        megabytes += paragraph;
+    }
+    struct refusalCase {
+        const char* name;
+        std::string file; // empty: no file
+        std::string reason;
+    };
+    const refusalCase cases[] = {
+        {"missing", "", "the file does not exist"},
+        {"not well-formed", "<qv-config>\n<monitor>\n</qv-config>",
+         "it is not well-formed XML (XML parsing error: 'mismatched tag' at line 3)"},
+        {"megabytes of text", "<qv-config>" + megabytes + "</qv-config>",
+         "it holds a text or a piece of markup longer than 16384 bytes"},
+    };
+    const std::string path = root.path() + "/etc/Quorvel/qv.xml";
+    auto write = [&](const refusalCase& c) {
+        fs::remove(path);
+        if (!c.file.empty()) {
+            writeConfiguration(c.file);
+        }
+    };
+    for (const refusalCase& c : cases) {
+        SCOPED_TRACE(std::string("start, ") + c.name);
+        fs::remove(root.eventLogFile());
+        write(c);
+        childProcess& refused = start();
+        EXPECT_EQ(refused.exitCode(), 1) << "signal " << refused.endingSignal();
+        EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                     "Error Quorvel 0xC0000003 Could not initialize the service.",
+                                     error("Configuration file not usable"), notLoaded(c.reason)}));
+    }
+
+    std::string dir = recordings("studio");
+    fs::remove(root.eventLogFile());
+    writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    for (const refusalCase& c : cases) {
+        SCOPED_TRACE(std::string("reload, ") + c.name);
+        int before = static_cast<int>(root.events().size());
+        write(c);
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(awaitEvent(notLoaded(c.reason), before));
+        EXPECT_EQ(find(notLoaded(c.reason), before),
+                  find(error("Configuration file missing"), before) + 1);
+    }
+    // The last file again, with a stop right behind the reload.
+    kill(service.id(), SIGHUP);
     kill(service.id(), SIGTERM);
     EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
 }

@@ -53,6 +53,15 @@ const std::vector<writeCase>& writeCases() {
         {"writability fault", [](host& h) { h.log(serviceMessage::notWritable, {"/srv/rec"}); },
          "Error Quorvel 0xC0000066 The directory /srv/rec is not writable.",
          "Could not log message -1073741722: /srv/rec\n"},
+        {"configuration not loaded",
+         [](host& h) {
+             h.log(serviceMessage::configurationNotLoaded,
+                   {"/etc/Quorvel/qv.xml", "its elements nest deeper than 100 levels"});
+         },
+         "Error Quorvel 0xC0000067 The configuration file /etc/Quorvel/qv.xml cannot be loaded: "
+         "its elements nest deeper than 100 levels.",
+         "Could not log message -1073741721: /etc/Quorvel/qv.xml; its elements nest deeper than "
+         "100 levels\n"},
         {"event without strings", [](host& h) { h.log(serviceMessage::writableAgain, {}); },
          "Success Quorvel 0x0000012E The directory %1 is writable again.",
          "Could not log message 302: \n"},

@@ -256,6 +256,40 @@ TEST_F(directoriesPageTest, writesOneMonitorPerTickedRow) {
                                       "</qv-config>\n");
 }
 
+// A folder named by bytes that are not valid UTF-8 cannot be named in qv.xml (the toolkit reads
+// "caf\xE9" as "caf\xC3\xA9", another folder): its row is unticked and disabled, its tooltip says
+// why, and every path written names the folder on disk, the real "caf\xC3\xA9" once.
+TEST_F(directoriesPageTest, aFolderWhoseNameIsNoValidTextIsShownButNeverWritten) {
+    const std::string latin1 = "caf\xE9";
+    const std::string utf8 = "caf\xC3\xA9";
+    std::string r = recordings("station", {latin1, utf8, "ch1"});
+    writeLoggerIni("[storage paths]\nLocalPath=" + r + "\n");
+    wizardDriver w;
+    std::vector<channelRow> rows(w.dirs().channels.begin(), w.dirs().channels.end());
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<std::string> labels;
+    for (const channelRow& row : rows) {
+        labels.push_back(row.check->GetLabelText().utf8_string());
+    }
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{r + " (all channels)", utf8, "caf\xEF\xBF\xBD", "ch1"}));
+    const channelRow& unnamed = rows[2];
+    EXPECT_FALSE(unnamed.check->GetValue());
+    EXPECT_FALSE(unnamed.check->IsEnabled());
+    EXPECT_FALSE(unnamed.minutes->IsEnabled());
+    EXPECT_EQ(unnamed.check->GetToolTipText().utf8_string(),
+              "The name of " + r + "/caf\xEF\xBF\xBD" +
+                  " is not valid UTF-8 text, so the configuration cannot name this folder. Rename "
+                  "the folder to watch it on its own.");
+    for (std::size_t i : {0u, 1u, 3u}) {
+        EXPECT_TRUE(rows[i].check->GetValue() && rows[i].check->IsEnabled()) << labels[i];
+    }
+    EXPECT_TRUE(w.dirs().action());
+    EXPECT_EQ(monitors(w.dirs()), "<qv-config>\n" + monitorLine("station", r, "60") +
+                                      monitorLine(utf8, r + "/" + utf8, "60") +
+                                      monitorLine("ch1", r + "/ch1", "60") + "</qv-config>\n");
+}
+
 // "Choose..." opens the real directory dialog; a chosen directory replaces every row, ticked and
 // with 60 minutes again; a cancelled dialog changes nothing.
 TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {

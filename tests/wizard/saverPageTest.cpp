@@ -6,6 +6,7 @@
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/childProcess.h"
+#include "tests/fixtures/progressDialogs.h"
 #include "tests/fixtures/saveFaults.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/testEmailMessage.h"
@@ -13,6 +14,7 @@
 #include "wizardTesting.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <wx/sizer.h>
@@ -95,6 +97,113 @@ TEST_F(saverPageTest, theFailureNoticeFollowsTheLastTest) {
     EXPECT_TRUE(noticeShown());
     wxTEST_DIALOG(w->next(), question(wxID_NO));
     EXPECT_EQ(w->current(), &w->saver());
+}
+
+// Every address of the destination list gets the test e-mail, as the service mails each of them,
+// and one box says which the server took; a failed address also has its "Mail error" box.
+TEST_F(saverPageTest, everyAddressOfTheListGetsTheTestEmailAndTheBoxSaysHowEachFared) {
+    for (int refused : {0, 1}) {
+        SCOPED_TRACE(refused);
+        smtpTestServerOptions options;
+        options.refuseConnections = refused;
+        smtpTestServer server(options);
+        open();
+        w->goToSaver(hostAndPort(server));
+        w->mail().recipientText->SetValue("a@example.org; b@example.org");
+        if (refused == 0) {
+            wxTEST_DIALOG(w->testEmail(),
+                          expectBox("Test passed",
+                                    "The test email went to each address as follows:\n"
+                                    "a@example.org: sent\n b@example.org: sent\n"
+                                    "Please check the inboxes and press Next if you see the test "
+                                    "email, otherwise press Back twice to change your settings."));
+            EXPECT_EQ(server.messages().size(), 2u);
+        } else {
+            wxTEST_DIALOG(
+                w->testEmail(),
+                expectBox("Mail error", transferFailure(urlOf(server), CURLE_WEIRD_SERVER_REPLY)),
+                expectBox("Test failed", "The test email went to each address as follows:\n"
+                                         "a@example.org: not sent\n b@example.org: sent\n"
+                                         "Press Back twice to change the email configuration, or "
+                                         "proceed at your own risk."));
+        }
+        std::vector<std::string> recipients;
+        for (const receivedMessage& m : server.messages()) {
+            recipients.insert(recipients.end(), m.recipients.begin(), m.recipients.end());
+        }
+        const std::vector<std::string> taken =
+            refused == 0 ? std::vector<std::string>{"a@example.org", "b@example.org"}
+                         : std::vector<std::string>{"b@example.org"};
+        EXPECT_EQ(recipients, taken);
+        EXPECT_EQ(w->saver().testPassed, refused == 0);
+        EXPECT_EQ(noticeShown(), refused != 0);
+        w.reset();
+    }
+}
+
+// A destination list of separators only passes the mail page but holds no address: the test
+// says so, sends nothing, and has not passed.
+TEST_F(saverPageTest, aListWithoutAnAddressSaysSoAndSendsNothing) {
+    smtpTestServer server;
+    open();
+    w->goToSaver(hostAndPort(server));
+    w->mail().recipientText->SetValue(";;");
+    wxTEST_DIALOG(
+        w->testEmail(),
+        expectBox("Error", "The destination email holds no address to send the test email to."));
+    EXPECT_FALSE(w->saver().testPassed);
+    EXPECT_TRUE(noticeShown());
+    server.stop();
+    EXPECT_EQ(server.count("connect"), 0);
+}
+
+// A server that never answers holds the test while a progress dialog names the address; the
+// wizard keeps being painted, and Cancel ends the test at once instead of after the transfer's
+// 30-second bound. The addresses after it are not tried.
+TEST_F(saverPageTest, aTestHeldByASilentServerKeepsTheWizardPaintedAndCanBeCancelled) {
+    smtpTestServerOptions options;
+    options.silent = smtpTestServerOptions::silentAtGreeting;
+    smtpTestServer server(options);
+    open();
+    w->goToSaver(hostAndPort(server));
+    w->mail().recipientText->SetValue("a@example.org;b@example.org");
+
+    auto paints = std::make_shared<int>(0);
+    std::string shownMessage;
+    std::chrono::steady_clock::time_point cancelledAt;
+    std::unique_ptr<guiTest::whenReady> thenCancel;
+    guiTest::whenReady held(
+        [&] { return server.count("connect") == 1 && guiTest::shownProgressDialog(); },
+        [&] {
+            shownMessage = guiTest::shownProgressDialog()->GetMessage().utf8_string();
+            w->saver().Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+                ++*paints;
+                event.Skip();
+            });
+            w->saver().Refresh();
+            thenCancel =
+                std::make_unique<guiTest::whenReady>([paints] { return *paints > 0; },
+                                                     [&] {
+                                                         cancelledAt =
+                                                             std::chrono::steady_clock::now();
+                                                         guiTest::cancelProgress();
+                                                     });
+        });
+    wxTEST_DIALOG(w->testEmail(),
+                  expectBox("Test failed", "The test email went to each address as follows:\n"
+                                           "a@example.org: cancelled\nb@example.org: not tried\n"
+                                           "Press Back twice to change the email configuration, "
+                                           "or proceed at your own risk."));
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(shownMessage, "Sending a test e-mail to a@example.org");
+    EXPECT_GT(*paints, 0) << "the wizard was painted while the server held the test";
+    ASSERT_NE(cancelledAt, std::chrono::steady_clock::time_point()) << "Cancel was never pressed";
+    EXPECT_LT(ended - cancelledAt, std::chrono::seconds(10));
+    EXPECT_EQ(guiTest::shownProgressDialog(), nullptr);
+    EXPECT_FALSE(w->saver().testPassed);
+    EXPECT_TRUE(noticeShown());
+    server.stop();
+    EXPECT_EQ(server.count("connect"), 1) << "the second address is not tried";
 }
 
 // Without a passed test the commit asks first: No writes nothing and stays, Yes commits and

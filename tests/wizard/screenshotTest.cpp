@@ -3,10 +3,14 @@
 // written as PNG files, into QV_SCREENSHOT_DIR when it is set (scripts/wizard_screenshots.sh), else
 // into a scratch folder.
 
+#include "tests/fixtures/progressDialogs.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/testMailers.h"
 #include "wizardTesting.h"
 
+#include <chrono>
+#include <memory>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 #include <wx/statbmp.h>
@@ -40,9 +44,9 @@ void findLayoutProblems(wxWindow* parent, std::vector<std::string>& problems) {
         if (holdsText && (area.width < needed.x || area.height < needed.y)) {
             problems.push_back("clipped: " + describe(child));
         }
-        // A field the user cannot type in must show its whole text.
+        // A field the user cannot type in must show its whole text, at least as its tooltip.
         auto* field = dynamic_cast<wxTextCtrl*>(child);
-        if (field && !field->IsEditable() &&
+        if (field && !field->IsEditable() && field->GetToolTipText() != field->GetValue() &&
             field->GetTextExtent(field->GetValue()).x > field->GetClientSize().x) {
             problems.push_back("text cut off: " + field->GetValue().utf8_string());
         }
@@ -105,6 +109,21 @@ protected:
         });
     }
 
+    // A wizard on its directories page, over a station of these channels named by logger.ini.
+    std::unique_ptr<wizardDriver> directoriesOf(const std::string& station,
+                                                const std::vector<std::string>& channels) {
+        for (const std::string& channel : channels) {
+            root.makeDirectories("recordings/" + station + "/" + channel);
+        }
+        root.write("etc/logger.ini",
+                   "[storage paths]\nLocalPath=" + root / ("recordings/" + station) + "\n");
+        auto w = std::make_unique<wizardDriver>();
+        w->next();
+        w->fillMail("mail.example.org");
+        w->next();
+        return w;
+    }
+
     scratchRoot root;
     programFolder program;
     scratchFolder scratch;
@@ -142,6 +161,10 @@ TEST_F(wizardScreens, everyPageShowsWholeBesideThePicture) {
     shoot(w, "5-saver");
     shootNextBox(w, "6-saver-mail-error",
                  "SMTP (" + urlOf(server) + ") failed: Weird server reply\n");
+    shootNextBox(w, "6b-saver-each-address",
+                 "The test email went to each address as follows:\nops@example.org: not "
+                 "sent\ndesk@example.org: sent\nPress Back twice to change the email "
+                 "configuration, or proceed at your own risk.");
     w.testEmail();
     ASSERT_TRUE(w.saver().failureNotice->IsShown());
     shoot(w, "7-saver-failure-notice");
@@ -153,18 +176,14 @@ TEST_F(wizardScreens, everyPageShowsWholeBesideThePicture) {
 
 // A station of many channels: the rows scroll inside the page, which keeps its size.
 TEST_F(wizardScreens, manyChannelsScrollInsideThePage) {
+    std::vector<std::string> channels;
     for (int i = 1; i <= 40; ++i) {
-        root.makeDirectories("recordings/station/channel-" + std::to_string(100 + i));
+        channels.push_back("channel-" + std::to_string(100 + i));
     }
-    root.write("etc/logger.ini",
-               "[storage paths]\nLocalPath=" + root / "recordings/station" + "\n");
-    wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
-    ASSERT_EQ(w.dirs().channels.size(), 41u);
-    shoot(w, "9-directories-many-channels");
-    EXPECT_LE(w.wizard()->GetSize().GetHeight(), 600);
+    std::unique_ptr<wizardDriver> w = directoriesOf("station", channels);
+    ASSERT_EQ(w->dirs().channels.size(), 41u);
+    shoot(*w, "9-directories-many-channels");
+    EXPECT_LE(w->wizard()->GetSize().GetHeight(), 600);
 }
 
 // A root chosen once the wizard is shown, with a longer path than the wizard was sized for: the
@@ -185,4 +204,86 @@ TEST_F(wizardScreens, aLongerRootChosenLaterShowsWhole) {
     guiTest::click(dynamic_cast<wxButton*>(w.dirs().FindWindow(1)));
     ASSERT_EQ(w.dirs().channels.size(), 3u);
     shoot(w, "10-directories-chosen-later");
+}
+
+// Long folder names: a channel of 200 characters, also under a root of 130. The wizard stays
+// within the screen's work area; every minutes field stays in sight and is reached with Tab from
+// its row; a label too long for its place gives up its middle and has the whole path as tooltip.
+TEST_F(wizardScreens, longFolderNamesKeepEveryMinutesFieldInSight) {
+    const std::string channel = "studio-" + std::string(193, 'c');
+    const std::string longRoot = "archive-" + std::string(122, 'r');
+    for (const std::string& station : {std::string("station"), longRoot}) {
+        SCOPED_TRACE(station.size());
+        std::unique_ptr<wizardDriver> driver = directoriesOf(station, {channel, "ch1"});
+        wizardDriver& w = *driver;
+        ASSERT_EQ(w.dirs().channels.size(), 3u);
+        shoot(w, station == "station" ? "11-directories-200-character-channel"
+                                      : "12-directories-130-character-root");
+
+        const wxRect workArea = wxDisplay(0u).GetClientArea();
+        EXPECT_TRUE(workArea.Contains(w.wizard()->GetScreenRect()))
+            << "the wizard is " << w.wizard()->GetSize().x << " pixels wide";
+        const wxRect rowsShown = w.dirs().channelPanel->GetScreenRect();
+        for (const channelRow& row : w.dirs().channels) {
+            SCOPED_TRACE(row.dir);
+            EXPECT_TRUE(rowsShown.Contains(row.minutes->GetScreenRect()));
+            const wxString label = row.check->GetLabelText();
+            if (label.Contains(wxString::FromUTF8("\u2026"))) {
+                EXPECT_EQ(row.check->GetToolTipText().utf8_string(), row.dir);
+            }
+            row.check->SetFocus();
+            ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == row.check; }));
+            row.check->Navigate(wxNavigationKeyEvent::IsForward);
+            EXPECT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == row.minutes; }))
+                << "Tab leads from the row to its minutes";
+        }
+        const wxString channelLabel = w.dirs().channels.back().check->GetLabelText();
+        EXPECT_TRUE(channelLabel.StartsWith("studio-ccc")) << channelLabel;
+        EXPECT_TRUE(channelLabel.EndsWith("ccc")) << channelLabel;
+    }
+}
+
+// While a server holds the test e-mail, a progress dialog names the address and offers Cancel.
+TEST_F(wizardScreens, theTestEmailShowsItsProgress) {
+    smtpTestServerOptions silent;
+    silent.silent = smtpTestServerOptions::silentAtGreeting;
+    smtpTestServer server(silent);
+    wizardDriver w;
+    w.goToSaver(hostAndPort(server));
+    // The toolkit paints on its frame clock: the picture is taken a few frames after the dialog
+    // is on the screen.
+    std::chrono::steady_clock::time_point onScreen;
+    std::unique_ptr<guiTest::whenReady> thenShoot;
+    guiTest::whenReady held(
+        [&] {
+            wxGenericProgressDialog* progress = guiTest::shownProgressDialog();
+            return server.count("connect") == 1 && progress && progress->IsShownOnScreen();
+        },
+        [&] {
+            onScreen = std::chrono::steady_clock::now();
+            thenShoot = std::make_unique<guiTest::whenReady>(
+                [&] {
+                    return std::chrono::steady_clock::now() - onScreen >
+                           std::chrono::milliseconds(250);
+                },
+                [&] {
+                    wxGenericProgressDialog* progress = guiTest::shownProgressDialog();
+                    std::vector<std::string> problems;
+                    findLayoutProblems(progress, problems);
+                    EXPECT_EQ(problems, std::vector<std::string>());
+                    EXPECT_TRUE(guiTest::saveScreenshot(
+                        w.wizard()->GetScreenRect().Union(progress->GetScreenRect()),
+                        folder + "/5b-saver-test-email-progress.png"));
+                    guiTest::cancelProgress();
+                });
+        });
+    w.testEmail();
+    EXPECT_TRUE(w.saver().failureNotice->IsShown());
+}
+
+// A folder whose name is not valid UTF-8 shows its row unticked and disabled.
+TEST_F(wizardScreens, aFolderWhoseNameIsNoValidTextShowsDisabled) {
+    std::unique_ptr<wizardDriver> w = directoriesOf("station", {"caf\xE9", "ch1"});
+    ASSERT_EQ(w->dirs().channels.size(), 3u);
+    shoot(*w, "13-directories-name-not-utf8");
 }

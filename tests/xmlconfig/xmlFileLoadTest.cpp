@@ -26,6 +26,7 @@ TEST(loadXmlFile, namesTheReasonAndLogsNothing) {
         deep += "<a>";
     }
     folder.write("deep.xml", deep);
+    folder.write("long.xml", "<a>" + std::string(16385, '.') + "</a>");
     struct loadCase {
         const char* file;
         int error;
@@ -39,6 +40,7 @@ TEST(loadXmlFile, namesTheReasonAndLogsNothing) {
         {"empty.xml", 0,
          "it is not well-formed XML (XML parsing error: 'no element found' at line 1)"},
         {"deep.xml", 0, "its elements nest deeper than 100 levels"},
+        {"long.xml", 0, "it holds a text or a piece of markup longer than 16384 bytes"},
     };
     if (::geteuid() != 0) {
         // Root reads every file.

@@ -5,6 +5,8 @@
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/scratchRoot.h"
 #include "xmlText.h"
+#include "xmlconfig/xmlFileLoad.h"
+#include "xmlconfig/xmlNesting.h"
 
 #include <atomic>
 #include <filesystem>
@@ -209,4 +211,53 @@ TEST(xmlFileSave, aTextThatXmlCannotCarryIsRefusedAndEveryOtherReadsBack) {
                       c.text);
         }
     }
+}
+
+// What the loader refuses is not written: the programs would not start on such a file. The
+// deepest document the loader takes is saved and loads again.
+TEST(xmlFileSave, aDocumentTheLoaderRefusesIsNotWrittenAndTheReasonSaysWhy) {
+    auto nested = [](std::size_t levels) {
+        wxXmlDocument document;
+        wxXmlNode* parent = new wxXmlNode(wxXML_ELEMENT_NODE, "qv-config");
+        document.SetRoot(parent);
+        for (std::size_t level = 2; level <= levels; ++level) {
+            auto* child = new wxXmlNode(wxXML_ELEMENT_NODE, "monitor");
+            parent->AddChild(new wxXmlNode(wxXML_TEXT_NODE, "", "text"));
+            parent->AddChild(child);
+            parent = child;
+        }
+        return document;
+    };
+    wxXmlDocument twoNames = parsed(smallText);
+    wxXmlNode* monitor = twoNames.GetRoot()->GetChildren();
+    monitor->AddAttribute("name", "1");
+    monitor->AddAttribute("name", "2");
+    struct refusedCase {
+        const char* name;
+        wxXmlDocument document;
+        const char* reason;
+    };
+    const refusedCase cases[] = {
+        {"one level deeper than the loader takes", nested(deepestXmlNesting + 1),
+         "its elements nest deeper than 100 levels, which the programs do not load"},
+        {"two attributes of one name", std::move(twoNames),
+         "a \"monitor\" element carries the attribute \"name\" twice, which XML does not allow"},
+    };
+    for (const refusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratchFolder folder;
+        std::string path = folder / "qv.xml";
+        folder.write("qv.xml", "old");
+        fileSaveResult result = saveXmlFile(c.document, path);
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(c.reason, result.reason);
+        EXPECT_EQ("old", read(path));
+    }
+
+    scratchFolder folder;
+    std::string path = folder / "qv.xml";
+    ASSERT_TRUE(saveXmlFile(nested(deepestXmlNesting), path).saved);
+    wxXmlDocument back;
+    fileLoadResult loaded = loadXmlFile(back, path);
+    EXPECT_TRUE(loaded.loaded) << loaded.reason;
 }

@@ -5,6 +5,7 @@
 #include "xmlconfig/xmlFileLoad.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,24 @@ std::string nested(std::size_t levels, bool closed = true) {
         text += "</a>";
     }
     return text;
+}
+
+struct fileCase {
+    const char* name;
+    std::string content;
+    bool loads;
+};
+
+// Each file loads or not as the case says; one that does not leaves nothing of an earlier document.
+void expectLoads(const std::vector<fileCase>& cases) {
+    scratchFolder folder;
+    for (const fileCase& c : cases) {
+        folder.write("file.xml", c.content);
+        wxXmlDocument document;
+        ASSERT_TRUE(parseXml(document, "<earlier/>"));
+        EXPECT_EQ(loadXmlFile(document, folder / "file.xml").loaded, c.loads) << c.name;
+        EXPECT_EQ(document.GetRoot() != nullptr, c.loads) << c.name << ": nothing of before stays";
+    }
 }
 
 } // namespace
@@ -77,13 +96,8 @@ TEST(xmlNesting, depthIsCountedAsAParserBuildsIt) {
 }
 
 TEST(xmlNesting, aFileNestedTooDeepIsRefusedBeforeItIsBuilt) {
-    struct fileCase {
-        const char* name;
-        std::string content;
-        bool loads;
-    };
     const std::size_t limit = deepestXmlNesting;
-    const fileCase cases[] = {
+    expectLoads({
         {"as deep as allowed", nested(limit), true},
         {"one level more", nested(limit + 1), false},
         {"far too deep", nested(200000), false},
@@ -92,16 +106,49 @@ TEST(xmlNesting, aFileNestedTooDeepIsRefusedBeforeItIsBuilt) {
         {"UTF-16", utf16(u"<a><b x='1'/></a>", true, true), true},
         {"not well-formed", "<a><b></a>", false},
         {"empty", "", false},
-    };
+    });
     scratchFolder folder;
-    for (const fileCase& c : cases) {
-        folder.write("file.xml", c.content);
-        wxXmlDocument document;
-        ASSERT_TRUE(parseXml(document, "<earlier/>"));
-        EXPECT_EQ(loadXmlFile(document, folder / "file.xml").loaded, c.loads) << c.name;
-        EXPECT_EQ(document.GetRoot() != nullptr, c.loads) << c.name << ": nothing of before stays";
-    }
     wxXmlDocument document;
     EXPECT_FALSE(loadXmlFile(document, folder / "missing.xml").loaded);
     EXPECT_EQ(document.GetRoot(), nullptr);
+}
+
+// A piece is what the parser takes whole: a text between two pieces of markup, or one piece of
+// markup.
+TEST(xmlNesting, theLongestPieceIsMeasuredInBytes) {
+    struct pieceCase {
+        std::string text;
+        std::size_t longest;
+    };
+    const pieceCase cases[] = {
+        {"", 0},
+        {"no markup", 9},
+        {"<a>text</a>", 4},
+        {"<a>a longer text</a>", 13},
+        {"<a>x&amp;y&#65;</a>", 12},
+        {"<a>ab<!-- comment -->cd</a>", 16},
+        {"<a>ab<![CDATA[12345]]>cd</a>", 17},
+        {"<a><![CDATA[12345", 14},
+        {"<a x='a long attribute value'/>", 31},
+        {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", 30},
+        {utf16(u"<a>abcd</a>", false, true), 8},
+        {"<a>" + std::string(100000, 'x') + "</a>", 100000},
+    };
+    for (const pieceCase& c : cases) {
+        EXPECT_EQ(xmlLongestPiece(c.text), c.longest) << c.text.substr(0, 80);
+    }
+}
+
+TEST(xmlNesting, aFileWithTooLongAPieceIsRefusedBeforeItIsBuilt) {
+    const std::size_t limit = longestXmlPiece;
+    const std::string megabytes(4 << 20, 'x');
+    expectLoads({
+        {"a text as long as allowed", "<a>" + std::string(limit, 'x') + "</a>", true},
+        {"one byte more", "<a>" + std::string(limit, 'x') + "y</a>", false},
+        {"a tag as long as allowed", "<a x='" + std::string(limit - 9, 'x') + "'/>", true},
+        {"megabytes of lines", "<a>" + std::string(4 << 20, '\n') + "x</a>", false},
+        {"megabytes in CDATA", "<a><![CDATA[" + megabytes + "]]></a>", false},
+        {"megabytes in an attribute", "<a x='" + megabytes + "'/>", false},
+        {"megabytes in a comment", "<a><!--" + megabytes + "--></a>", false},
+    });
 }

@@ -1,5 +1,6 @@
 #include "xmlconfig/xmlNumericRange.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -31,6 +32,13 @@ const rangeCase rangeCases[] = {
     {"(1e400;", {}, {}, "greather than 0"},
     {"[0;1000000]", {1000000}, {1000001}, "between 0 and 1e+06 (inclusive)"},
     {"[0.5;1234567]", {0.5}, {0.4}, "between 0.5 and 1.23457e+06 (inclusive)"},
+    // Bounds are decimal: hex, infinities and "nan" are no numbers, a hex text reads as its 0.
+    {"[0x10;0x20]", {0}, {16, 1}, "between 0 and 0 (inclusive)"},
+    {"(inf;", {1}, {0}, "greather than 0"},
+    {";-infinity]", {0}, {1}, "less than or equal to 0"},
+    {"[nan;5]", {0, 5}, {-1, 6}, "between 0 and 5 (inclusive)"},
+    {"[ -.5e1 ; 1.e2x]", {-5, 100}, {-5.1, 100.1}, "between -5 and 100 (inclusive)"},
+    {"[.;1e+]", {0, 1}, {-1, 2}, "between 0 and 1 (inclusive)"},
 };
 
 } // namespace
@@ -46,6 +54,13 @@ TEST(xmlNumericRange, everyIntervalFormContainsAndDescribesAsWritten) {
             EXPECT_FALSE(range.contains(x)) << x;
         }
         EXPECT_EQ(c.description, range.describe());
+    }
+}
+
+TEST(xmlNumericRange, notANumberLiesInNoRange) {
+    for (const rangeCase& c : rangeCases) {
+        EXPECT_FALSE(xmlNumericRange(wxString::FromUTF8(c.constraint)).contains(std::nan("")))
+            << c.constraint;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "xmlconfig/editor/treeWalks.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlElementDepth.h"
+#include "xmlconfig/xmlNesting.h"
 
 #include <memory>
 #include <wx/msgdlg.h>
@@ -44,6 +46,18 @@ bool xmlConfiguratorDialog::canPaste(const std::string& set) {
     return definition != nullptr && conforms(root, definition);
 }
 
+bool xmlConfiguratorDialog::canPasteAt(wxTreeItemId item) {
+    xmlTreeItemData* data = dataOf(item);
+    if (data == nullptr || !canPaste(allowedSet(item))) {
+        return false;
+    }
+    // The file must load again: the pasted element may not take the document deeper than the
+    // loader accepts. It takes the element's place, or becomes a child of the placeholder's.
+    std::size_t level =
+        elementLevel(data->element) + (data->kind == xmlTreeItemData::insertPlaceholder ? 1 : 0);
+    return level - 1 + elementHeight(clipboard.GetRoot()) <= deepestXmlNesting;
+}
+
 void xmlConfiguratorDialog::onCopy(wxCommandEvent&) {
     copyToClipboard();
 }
@@ -58,7 +72,7 @@ void xmlConfiguratorDialog::onCut(wxCommandEvent&) {
 void xmlConfiguratorDialog::onPaste(wxCommandEvent&) {
     wxTreeItemId item = menuItem;
     xmlTreeItemData* data = dataOf(item);
-    if (data == nullptr || data->definition == nullptr || !canPaste(allowedSet(item))) {
+    if (data == nullptr || data->definition == nullptr || !canPasteAt(item)) {
         return;
     }
     // Applied like a template: each paste puts a copy of it in place. The next paste reads the

@@ -83,7 +83,7 @@ void xmlConfiguratorDialog::showPanelForItem(wxTreeItemId item) {
     xmlTreeItemData* data = dataOf(item);
     if (data == nullptr || data->definition == nullptr) {
         clearPanel();
-        Layout();
+        showPanelTop();
     } else if (data->kind == xmlTreeItemData::elementItem) {
         showElementPanel(item, data->element, data->definition);
     } else {

@@ -6,7 +6,6 @@
 #include "xmlconfig/xmlNodeName.h"
 
 #include <memory>
-#include <wx/checkbox.h>
 
 void xmlConfiguratorDialog::onCopyTo(wxCommandEvent&) {
     xmlTreeItemData* data = dataOf(menuItem);
@@ -33,8 +32,8 @@ void xmlConfiguratorDialog::collectCandidates(std::vector<wxTreeItemId>& candida
 std::vector<wxTreeItemId>
 xmlConfiguratorDialog::collectDestinations(dataDistributionDialog& chooser) {
     std::vector<wxTreeItemId> destinations;
-    for (std::size_t i = 0; i < chooser.candidateBoxes().size(); ++i) {
-        if (chooser.candidateBoxes()[i]->IsChecked()) {
+    for (std::size_t i = 0; i < chooser.candidateItems().size(); ++i) {
+        if (chooser.isTicked(i)) {
             destinations.push_back(chooser.candidateItems()[i]);
         }
     }

@@ -4,24 +4,36 @@
 #include <wx/dialog.h>
 #include <wx/treebase.h>
 
-class wxCheckBox;
+class candidateListModel;
+class wxDataViewCtrl;
 class wxTreeCtrl;
 class wxXmlNode;
 class xmlConfiguratorDialog;
 
-// Lets the user pick the elements that receive a copy: one check box per candidate item, labelled
-// with its path in the tree, all ticked but the source's, which cannot be ticked.
+// Lets the user pick the elements that receive a copy: one row per candidate item, with a check
+// box and its path in the tree, all ticked but the source's, which cannot be ticked. The rows are
+// a list that makes only the rows it shows, so that thousands of candidates open at once.
 class dataDistributionDialog : public wxDialog {
 public:
     dataDistributionDialog(xmlConfiguratorDialog* parent, wxXmlNode* element, wxXmlNode* schemaNode,
                            wxTreeCtrl* tree, const std::vector<wxTreeItemId>& candidates);
+    ~dataDistributionDialog() override;
 
     const std::vector<wxTreeItemId>& candidateItems() const { return items; }
-    const std::vector<wxCheckBox*>& candidateBoxes() const { return checkBoxes; }
+    wxDataViewCtrl* candidateList() const { return list; }
+
+    // The row of each candidate, in the order given: its label, whether it is ticked, and
+    // whether it can be ticked at all. tick() changes it as a click on its box does; false
+    // for the source's row, which stays unticked.
+    wxString label(std::size_t row) const;
+    bool isTicked(std::size_t row) const;
+    bool canTick(std::size_t row) const;
+    bool tick(std::size_t row, bool ticked);
 
 private:
     wxXmlNode* element;
     wxXmlNode* schemaNode;
     std::vector<wxTreeItemId> items;
-    std::vector<wxCheckBox*> checkBoxes;
+    candidateListModel* rows = nullptr;
+    wxDataViewCtrl* list = nullptr;
 };

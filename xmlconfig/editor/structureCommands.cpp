@@ -271,7 +271,7 @@ void xmlConfiguratorDialog::replaceElement(wxTreeItemId item, choiceTreeItemData
 void xmlConfiguratorDialog::deleteItem(wxTreeItemId item) {
     wxXmlNode* old = dataOf(item)->element;
     clearPanel();
-    Layout();
+    showPanelTop();
     old->GetParent()->RemoveChild(old);
     delete old;
     wxTreeItemId parent = tree->GetItemParent(item);
@@ -295,7 +295,7 @@ wxMenu* xmlConfiguratorDialog::buildItemMenu(wxTreeItemId item) {
     if (data == nullptr || data->definition == nullptr) {
         return nullptr; // an item the schema does not describe offers no operations
     }
-    bool pastable = readClipboard() && canPaste(allowedSet(item));
+    bool pastable = readClipboard() && canPasteAt(item);
     auto* menu = new wxMenu;
     if (data->kind == xmlTreeItemData::elementItem) {
         menu->Append(cutCommandId, "Cut")->Enable(canDelete(item));

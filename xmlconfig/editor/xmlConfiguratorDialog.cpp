@@ -2,12 +2,16 @@
 
 #include "xmlconfig/displayText.h"
 #include "xmlconfig/editor/elementContextMenuHandler.h"
+#include "xmlconfig/editor/screenRoom.h"
+#include "xmlconfig/editor/scrolledPanelArea.h"
 #include "xmlconfig/editor/treeItemData.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 wxBEGIN_EVENT_TABLE(xmlConfiguratorDialog, wxDialog)
@@ -93,11 +97,18 @@ xmlConfiguratorDialog::xmlConfiguratorDialog(wxXmlNode* root, wxXmlDocument* c,
     }
 
     row->Add(tree, 3, wxEXPAND | wxALL, 3);
+    // The panels are built in a window of their own, which scrolls when the screen is too low for
+    // the largest of them. Made before OK and Cancel, so that Tab goes from the tree to the panel.
+    panelArea = new scrolledPanelArea(this);
     panelBox = new wxBoxSizer(wxHORIZONTAL);
-    panelBox->SetMinSize(maxPanelSize());
     panelSizer = new wxBoxSizer(wxVERTICAL);
     panelBox->Add(panelSizer, 1, wxEXPAND | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 3);
-    row->Add(panelBox, 5, wxEXPAND | wxALL, 3);
+    // The border around the panel counts: without it the area would grow by it for the largest
+    // panel, and take that from the tree.
+    panelBox->SetMinSize(maxPanelSize() + wxSize(6, 6));
+    panelArea->SetSizer(panelBox);
+    panelArea->SetMinSize(panelBox->GetMinSize());
+    row->Add(panelArea, 5, wxEXPAND | wxALL, 3);
     outer->Add(row, 1, wxEXPAND | wxALL, 3);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -106,6 +117,21 @@ xmlConfiguratorDialog::xmlConfiguratorDialog(wxXmlNode* root, wxXmlDocument* c,
     buttons->Add(new wxButton(this, wxID_CANCEL), 0, 0, 0);
     outer->Add(buttons, 0, wxEXPAND | wxALL, 3);
     SetSizerAndFit(outer);
+    fitOnScreen();
+}
+
+void xmlConfiguratorDialog::fitOnScreen() {
+    // What the content needs; the toolkit has already cut the dialog itself to the screen.
+    int excess = ClientToWindowSize(GetSizer()->GetMinSize()).y - roomOnScreen(this).y;
+    if (excess <= 0) {
+        return;
+    }
+    // Lower by what is missing, and wider by the scroll bar, so that the panel keeps its width.
+    wxSize visible = panelArea->GetMinSize();
+    visible.y = std::max(visible.y - excess, 4 * GetCharHeight());
+    visible.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, panelArea);
+    panelArea->SetMinSize(visible);
+    GetSizer()->SetSizeHints(this);
 }
 
 xmlConfiguratorDialog::~xmlConfiguratorDialog() {
@@ -124,7 +150,7 @@ void xmlConfiguratorDialog::substitute(wxXmlNode* element, wxXmlNode* definition
 
 wxSize xmlConfiguratorDialog::measureElementPanel(wxXmlNode* definition) {
     auto* scratch = new wxBoxSizer(wxVERTICAL);
-    buildElementPanel(this, scratch, nullptr, nullptr, definition);
+    buildElementPanel(panelArea, scratch, nullptr, nullptr, definition);
     wxSize size = scratch->GetMinSize();
     scratch->Clear(true);
     delete scratch;
@@ -133,7 +159,7 @@ wxSize xmlConfiguratorDialog::measureElementPanel(wxXmlNode* definition) {
 
 wxSize xmlConfiguratorDialog::measureInsertPanel(wxXmlNode* definition) {
     auto* scratch = new wxBoxSizer(wxVERTICAL);
-    buildInsertPanel(this, scratch, nullptr, definition);
+    buildInsertPanel(panelArea, scratch, nullptr, definition);
     wxSize size = scratch->GetMinSize();
     scratch->Clear(true);
     delete scratch;
@@ -172,15 +198,25 @@ void xmlConfiguratorDialog::clearPanel() {
 void xmlConfiguratorDialog::showElementPanel(wxTreeItemId item, wxXmlNode* element,
                                              wxXmlNode* definition) {
     clearPanel();
-    choiceTree = buildElementPanel(this, panelSizer, &item, element, definition);
-    panelSizer->Layout();
+    choiceTree = buildElementPanel(panelArea, panelSizer, &item, element, definition);
+    showPanelTop();
     TransferDataToWindow();
 }
 
 void xmlConfiguratorDialog::showInsertPanel(wxXmlNode* parentElement, wxXmlNode* parentDefinition) {
     clearPanel();
-    choiceTree = buildInsertPanel(this, panelSizer, parentElement, parentDefinition);
-    Layout();
+    choiceTree = buildInsertPanel(panelArea, panelSizer, parentElement, parentDefinition);
+    showPanelTop();
+}
+
+wxWindow* xmlConfiguratorDialog::panelWindow() const {
+    return panelArea;
+}
+
+void xmlConfiguratorDialog::showPanelTop() {
+    panelArea->Scroll(0, 0);
+    panelArea->FitInside();
+    panelArea->Layout();
 }
 
 bool xmlConfiguratorDialog::validatePanel() {

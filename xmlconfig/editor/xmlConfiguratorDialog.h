@@ -18,6 +18,7 @@ class elementContextMenuHandler;
 class varSubstitution;
 class wxBoxSizer;
 class wxMenu;
+class scrolledPanelArea;
 class wxSizer;
 class xmlTreeItemData;
 
@@ -104,6 +105,9 @@ public:
     bool copyToClipboard();
     bool readClipboard();
     bool canPaste(const std::string& set);
+    // Whether the clipboard's element may be pasted at the item: it fits the set allowed there,
+    // and the document stays within the depth the loader accepts.
+    bool canPasteAt(wxTreeItemId item);
     // Whether the item is the selected one or an ancestor of it, so that changing it changes
     // what the shown panel refers to.
     bool containsSelection(wxTreeItemId item);
@@ -120,6 +124,8 @@ public:
 
     mouseReportingTreeCtrl* configurationTree() const { return tree; }
     mouseReportingTreeCtrl* shownChoiceTree() const { return choiceTree; }
+    // The window the panels are built in.
+    wxWindow* panelWindow() const;
 
 private:
     void onSelectionChanging(wxTreeEvent& event);
@@ -142,6 +148,10 @@ private:
     void replaceItems(const std::vector<wxTreeItemId>& items, choiceTreeItemData* choice);
     void replaceElement(wxTreeItemId item, choiceTreeItemData* choice);
     xmlTreeItemData* dataOf(wxTreeItemId item) const;
+    // Makes the dialog no higher than the screen's work area: the panel area scrolls instead.
+    void fitOnScreen();
+    // Lays out a newly built panel, scrolled to its top.
+    void showPanelTop();
     void initializeNewElement(wxTreeItemId item, wxXmlNode* element, wxXmlNode* definition,
                               std::set<wxXmlNode*>& beingCompleted);
 
@@ -152,6 +162,7 @@ private:
     xmlSchemaIndex index;
     std::list<std::pair<wxWindow*, elementContextMenuHandler*>> pushedHandlers;
     mouseReportingTreeCtrl* tree = nullptr;
+    scrolledPanelArea* panelArea = nullptr;
     wxBoxSizer* panelBox = nullptr;
     wxBoxSizer* panelSizer = nullptr;
     mouseReportingTreeCtrl* choiceTree = nullptr;

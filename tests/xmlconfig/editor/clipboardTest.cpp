@@ -43,10 +43,14 @@ TEST_F(clipboardFixture, textThatAnOutsideClientOffersInEitherFormatIsPastedWith
 
 TEST_F(clipboardFixture, pasteIsOfferedOnlyForXmlThatConformsToADefinitionOfTheAllowedSet) {
     open(mainSchema, mainConfig);
-    std::string tooDeep;
-    for (int level = 0; level < 150; ++level) {
-        tooDeep = "<group>" + tooDeep + "</group>";
-    }
+    auto groups = [](int levels) {
+        std::string nested;
+        for (int level = 0; level < levels; ++level) {
+            nested = "<group>" + nested + "</group>";
+        }
+        return nested;
+    };
+    std::string tooDeep = groups(150);
     struct pasteCase {
         std::string clipboard;
         const char* target;
@@ -71,6 +75,13 @@ TEST_F(clipboardFixture, pasteIsOfferedOnlyForXmlThatConformsToADefinitionOfTheA
         {"<config port='1' secret=''/>", "Config T", true},
         {"<config secret=''/>", "Config T", false},
         {tooDeep, "<Add item>", false},
+        // The document may not become deeper than the loader takes (the root is one level, the
+        // group of the configuration a second).
+        {groups(99), "<Add item>", true},
+        {groups(99), "Group", true},
+        {groups(99), "<Insert new node>", false},
+        {groups(100), "<Add item>", false},
+        {groups(98), "<Insert new node>", true},
     };
     for (const pasteCase& c : cases) {
         SCOPED_TRACE(c.clipboard + " on " + c.target);

@@ -3,8 +3,9 @@
 #include "xmlconfig/editor/dataDistributionDialog.h"
 
 #include <set>
-#include <wx/checkbox.h>
+#include <wx/dataview.h>
 #include <wx/display.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -30,14 +31,13 @@ protected:
         labels offered;
         guiTest::driveNextModal<dataDistributionDialog>([&](dataDistributionDialog& chooser) {
             title = chooser.GetTitle().utf8_string();
-            EXPECT_EQ(chooser.candidateItems().size(), chooser.candidateBoxes().size());
-            for (wxCheckBox* box : chooser.candidateBoxes()) {
-                // The label as the box shows it.
-                std::string label = box->GetLabelText().utf8_string();
-                offered.push_back((box->IsChecked() ? "[x] " : "[ ] ") + label +
-                                  (box->IsEnabled() ? "" : " (disabled)"));
-                if (!ticked.empty() && box->IsEnabled()) {
-                    box->SetValue(ticked.count(label) != 0);
+            for (std::size_t row = 0; row < chooser.candidateItems().size(); ++row) {
+                std::string label = chooser.label(row).utf8_string();
+                offered.push_back((chooser.isTicked(row) ? "[x] " : "[ ] ") + label +
+                                  (chooser.canTick(row) ? "" : " (disabled)"));
+                if (!ticked.empty()) {
+                    // The source's box cannot be ticked.
+                    EXPECT_EQ(chooser.canTick(row), chooser.tick(row, ticked.count(label) != 0));
                 }
             }
             guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(button)));
@@ -225,11 +225,11 @@ TEST_F(copyToFixture, anElementCopiedIntoItsOwnAncestorOrDescendantIsTheSourceAs
 }
 
 TEST_F(copyToFixture, theDialogShowsEveryCandidateWholeAndALongListScrollsWithinTheScreen) {
-    for (int count : {3, 120}) {
+    for (int count : {3, 120, 5000}) {
         SCOPED_TRACE(count);
         std::string items;
         for (int i = 0; i < count; ++i) {
-            items += "<item dir='/tmp'/>";
+            items += "<item dir='/tmp/" + std::to_string(i) + "'/>";
         }
         if (dialog != nullptr) {
             dialog->Destroy();
@@ -244,21 +244,38 @@ TEST_F(copyToFixture, theDialogShowsEveryCandidateWholeAndALongListScrollsWithin
             for (int id : {wxID_OK, wxID_CANCEL}) {
                 EXPECT_TRUE(client.Contains(chooser.FindWindow(id)->GetRect()));
             }
-            wxWindow* list = chooser.candidateBoxes().front()->GetParent();
-            wxRect shown = list->GetClientRect();
-            bool scrolls = list->GetVirtualSize().y > shown.height;
-            EXPECT_EQ(count > 40, scrolls);
-            for (wxCheckBox* box : chooser.candidateBoxes()) {
-                // Every label has its full width; only a scrolling list hides some rows.
-                EXPECT_GE(box->GetSize().x, box->GetBestSize().x);
-                EXPECT_LE(box->GetRect().GetRight(), shown.GetRight());
-                if (!scrolls) {
-                    EXPECT_TRUE(shown.Contains(box->GetRect()));
+            wxDataViewCtrl* list = chooser.candidateList();
+            EXPECT_TRUE(client.Contains(list->GetRect()));
+            // Every candidate in tree order, the source first here, unticked and disabled.
+            ASSERT_EQ(static_cast<std::size_t>(count), chooser.candidateItems().size());
+            for (int row : {0, count / 2, count - 1}) {
+                EXPECT_EQ("Item /tmp/" + std::to_string(row), chooser.label(row).utf8_string());
+                EXPECT_EQ(row != 0, chooser.isTicked(row));
+                EXPECT_EQ(row != 0, chooser.canTick(row));
+            }
+            // The widest path shows whole: the label column is as wide as its text.
+            wxDataViewColumn* labels = list->GetColumn(1);
+            int widest = list->GetTextExtent(chooser.label(count - 1)).x;
+            EXPECT_GE(labels->GetWidth(), widest);
+            EXPECT_LE(list->GetColumn(0)->GetWidth() + widest, list->GetClientSize().x);
+            if (count == 3) {
+                // A click on a box ticks it off; the source's box does not take a tick.
+                wxUIActionSimulator mouse;
+                for (int row : {0, 1}) {
+                    wxRect box = list->GetItemRect(
+                        static_cast<wxDataViewVirtualListModel*>(list->GetModel())->GetItem(row),
+                        list->GetColumn(0));
+                    mouse.MouseMove(list->GetMainWindow()->ClientToScreen(box.GetPosition() +
+                                                                          box.GetSize() / 2));
+                    mouse.MouseClick();
+                    guiTest::pumpEvents();
                 }
+                EXPECT_TRUE(guiTest::pumpUntil([&] { return !chooser.isTicked(1); }));
+                EXPECT_FALSE(chooser.isTicked(0));
             }
             guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
         });
-        EXPECT_TRUE(command("Item /tmp", "Copy to..."));
+        EXPECT_TRUE(command("Item /tmp/0", "Copy to..."));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -45,12 +46,22 @@ TEST_F(editorFixture, panelAreaAndMinimumSizeStayTheSameWhateverIsSelected) {
     };
     collect(tree()->GetRootItem());
     ASSERT_GT(items.size(), 8u);
+    wxRect treeRect = tree()->GetRect();
+    wxRect panelRect = dialog->panelWindow()->GetRect();
     for (wxTreeItemId i : items) {
         ASSERT_TRUE(select(i)) << tree()->GetItemText(i);
         guiTest::pumpEvents();
         EXPECT_EQ(minimum, dialog->GetMinSize()) << tree()->GetItemText(i);
+        // Neither the tree nor the panel area changes its size or place.
+        EXPECT_EQ(treeRect, tree()->GetRect()) << tree()->GetItemText(i);
+        EXPECT_EQ(panelRect, dialog->panelWindow()->GetRect()) << tree()->GetItemText(i);
+        // And it shows the whole panel: the border around it is part of the measured size.
+        wxSize whole = dialog->panelWindow()->GetVirtualSize();
+        wxSize shown = dialog->panelWindow()->GetClientSize();
+        EXPECT_LE(whole.x, shown.x) << tree()->GetItemText(i);
+        EXPECT_LE(whole.y, shown.y) << tree()->GetItemText(i);
         // Every panel fits the measured area: nothing is cut off or squeezed.
-        wxRect client = dialog->GetClientRect();
+        wxRect client = dialog->panelWindow()->GetClientRect();
         for (wxWindow* w : panelWindows()) {
             EXPECT_TRUE(client.Contains(w->GetRect())) << tree()->GetItemText(i);
             EXPECT_GE(w->GetSize().y, w->GetEffectiveMinSize().y) << tree()->GetItemText(i);
@@ -62,6 +73,23 @@ TEST_F(editorFixture, panelAreaAndMinimumSizeStayTheSameWhateverIsSelected) {
     dialog->SetSize(minimum.x - 50, minimum.y - 50);
     EXPECT_GE(dialog->GetSize().x, minimum.x);
     EXPECT_GE(dialog->GetSize().y, minimum.y);
+}
+
+TEST_F(editorFixture, tabFromTheTreeGoesToThePanelBeforeOkAndCancel) {
+    open(mainSchema, mainConfig);
+    ASSERT_TRUE(select("Item /usr"));
+    guiTest::pumpEvents();
+    dialog->Raise();
+    tree()->SetFocus();
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == tree(); }));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_TAB);
+    wxWindow* focused = nullptr;
+    ASSERT_TRUE(guiTest::pumpUntil([&] {
+        focused = wxWindow::FindFocus();
+        return focused != nullptr && focused != tree();
+    }));
+    EXPECT_EQ(control<xmlTextCtrl>("Directory"), focused);
 }
 
 TEST_F(editorFixture, okValidatesThenStoresAndCancelKeepsWhatEarlierPanelsStored) {

@@ -79,10 +79,8 @@ protected:
 
     std::vector<wxWindow*> panelWindows() const {
         std::vector<wxWindow*> windows;
-        for (wxWindow* w : dialog->GetChildren()) {
-            if (w != tree() && w->GetId() != wxID_OK && w->GetId() != wxID_CANCEL) {
-                windows.push_back(w);
-            }
+        for (wxWindow* w : dialog->panelWindow()->GetChildren()) {
+            windows.push_back(w);
         }
         return windows;
     }
@@ -115,7 +113,9 @@ protected:
     // A button by its label; OK and Cancel by their ids, as their stock labels carry mnemonics.
     wxButton* button(const std::string& label) const {
         int id = label == "OK" ? wxID_OK : label == "Cancel" ? wxID_CANCEL : wxID_ANY;
-        for (wxWindow* w : dialog->GetChildren()) {
+        std::vector<wxWindow*> windows = panelWindows();
+        windows.insert(windows.end(), dialog->GetChildren().begin(), dialog->GetChildren().end());
+        for (wxWindow* w : windows) {
             auto* b = dynamic_cast<wxButton*>(w);
             if (b &&
                 (id != wxID_ANY ? b->GetId() == id : b->GetLabelText().utf8_string() == label)) {

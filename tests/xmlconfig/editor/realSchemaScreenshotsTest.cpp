@@ -6,9 +6,9 @@
 #include "tests/fixtures/scratchFolder.h"
 #include "xmlconfig/editor/dataDistributionDialog.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
-#include <wx/checkbox.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -65,8 +65,8 @@ TEST_F(realSchemaFixture, rootMonitorInsertPanelsAndAValidationError) {
               childLabels(tree()->GetRootItem()));
     EXPECT_EQ((std::vector<std::string>{"Weekdays", "Time 08:00 to 18:30", "<Add a restriction>"}),
               childLabels(item("Studio A")));
-    // The dialog fits on the screen whatever it shows.
-    wxRect screen = wxDisplay(0u).GetGeometry();
+    // The dialog fits in the screen's work area whatever it shows.
+    wxRect screen = wxDisplay(0u).GetClientArea();
     EXPECT_LE(dialog->GetSize().x, screen.width);
     EXPECT_LE(dialog->GetSize().y, screen.height);
 
@@ -96,15 +96,62 @@ TEST_F(realSchemaFixture, rootMonitorInsertPanelsAndAValidationError) {
     shoot(*dialog, "monitor-panel-after-error");
 }
 
+// On a laptop's screen as on a large one, OK and Cancel stand within the work area, and Tab takes
+// the focus from the tree through every control of a monitor's panel, each scrolled into view,
+// before it reaches OK. Where the screen holds the whole panel, nothing scrolls.
+TEST_F(realSchemaFixture, tabReachesEveryPanelControlInViewBeforeOkWhateverTheScreen) {
+    wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(area.Contains(dialog->GetScreenRect())) << area.height;
+    // Nor can it be made higher than the area, which would push OK and Cancel under its edge
+    // when a window manager adds a title bar.
+    EXPECT_LT(dialog->GetMinSize().y, area.height);
+    for (const char* name : {"OK", "Cancel"}) {
+        EXPECT_TRUE(area.Contains(button(name)->GetScreenRect())) << name;
+    }
+    ASSERT_TRUE(select("Studio A"));
+    guiTest::pumpEvents();
+    wxWindow* panelArea = dialog->panelWindow();
+    if (area.height >= 1024) {
+        EXPECT_LE(panelArea->GetVirtualSize().y, panelArea->GetClientSize().y);
+    }
+    wxWindow* last = control<xmlTextCtrl>("E-mail period (minutes)");
+    ASSERT_NE(nullptr, last);
+
+    dialog->Raise();
+    tree()->SetFocus();
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == tree(); }));
+    wxUIActionSimulator keys;
+    std::vector<wxWindow*> reached;
+    for (int presses = 0; presses < 100; ++presses) {
+        wxWindow* before = wxWindow::FindFocus();
+        keys.Char(WXK_TAB);
+        wxWindow* focused = nullptr;
+        ASSERT_TRUE(guiTest::pumpUntil([&] {
+            focused = wxWindow::FindFocus();
+            return focused != nullptr && focused != before;
+        })) << "Tab moved nothing after "
+            << reached.size() << " controls";
+        if (focused == button("OK")) {
+            // The panel stays where its last control was.
+            shoot(*dialog, "monitor-panel-scrolled");
+            break;
+        }
+        ASSERT_EQ(panelArea, focused->GetParent())
+            << "Tab left the panel after " << reached.size() << " controls";
+        EXPECT_TRUE(panelArea->GetClientRect().Contains(focused->GetRect()))
+            << "control " << reached.size() << " is out of view";
+        reached.push_back(focused);
+    }
+    EXPECT_NE(reached.end(), std::find(reached.begin(), reached.end(), last));
+}
+
 TEST_F(realSchemaFixture, copyToDialog) {
     ASSERT_TRUE(select("Studio A"));
     std::vector<std::string> boxes;
     guiTest::driveNextModal<dataDistributionDialog>([&](dataDistributionDialog& chooser) {
         EXPECT_TRUE(guiTest::pumpUntil([&] { return chooser.IsShownOnScreen(); }));
-        for (wxCheckBox* box : chooser.candidateBoxes()) {
-            boxes.push_back(box->GetLabel().utf8_string());
-            // Nothing cut off: each box as wide as its label needs.
-            EXPECT_GE(box->GetSize().x, box->GetBestSize().x) << boxes.back();
+        for (std::size_t row = 0; row < chooser.candidateItems().size(); ++row) {
+            boxes.push_back(chooser.label(row).utf8_string());
         }
         wxRect client = chooser.GetClientRect();
         for (wxWindow* w : chooser.GetChildren()) {

@@ -80,6 +80,8 @@ TEST_F(validationFixture, everyMessageExactly) {
         {R"(<property name="v" type="real" constraint=";1.5]"/>)", "1.6",
          "The v property of this item has to be an real number less than or equal to 1.5."},
         {R"(<property name="v" type="real"/>)", " -1.5e3", ""},
+        {R"(<property name="v" type="real" constraint="[0;10]"/>)", "nan",
+         "The v property of this item has to be an real number between 0 and 10 (inclusive)."},
         {R"(<property name="v" type="real"/>)", "1,5",
          "The v property of this item has to be an real number."},
         {R"(<property name="v" type="real"/>)", "1e999",

@@ -1,0 +1,67 @@
+// qv_service as it is started: blocks the control signals, then runs the service program that lies
+// beside it. It is linked statically, so it runs without the loader step that maps and relocates
+// the service's libraries; a stop or reload sent right after the start then waits, blocked across
+// the exec, for the service's dispatcher instead of ending the process with the signal's default
+// action. The process id stays the same, so the pid file, sc and a supervisor see one process.
+
+#include "platform/controlSignals.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// The service program's file name; it lies in the launcher's own folder.
+const char serviceProgram[] = QV_SERVICE_PROGRAM;
+
+} // namespace
+
+#if defined(__x86_64__)
+// The program's entry point: it blocks the control signals with the first instructions the process
+// runs, before the C library's start-up (which takes long on a busy machine), then goes on to that
+// start-up, _start, with the registers as the kernel left them.
+extern "C" const unsigned long long launcherControlSignals = serviceControlSignalBits();
+asm(R"(
+    .text
+    .globl launcherEntry
+    .type launcherEntry, @function
+launcherEntry:
+    mov $14, %eax                          # rt_sigprocmask(SIG_BLOCK, &signals, NULL, 8)
+    xor %edi, %edi
+    lea launcherControlSignals(%rip), %rsi
+    xor %edx, %edx
+    mov $8, %r10d
+    syscall
+    xor %edx, %edx                         # as the kernel left it: no exit function to register
+    jmp _start
+)");
+#endif
+
+int main(int, char** argv) {
+    // Where the entry point above is not used, this is the first block.
+    sigset_t controls = serviceControlSignalSet();
+    sigprocmask(SIG_BLOCK, &controls, nullptr);
+
+    // The folder of the launcher's own file, links resolved: the service program lies there also
+    // when the launcher was started through a link or found through PATH.
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    char* slash = nullptr;
+    if (length > 0) {
+        path[length] = '\0';
+        slash = std::strrchr(path, '/');
+    }
+    if (slash == nullptr || (slash - path) + 1 + sizeof serviceProgram > sizeof path) {
+        std::fprintf(stderr, "qv_service: cannot find its own folder: %s\n",
+                     std::strerror(length < 0 ? errno : ENAMETOOLONG));
+        return 2;
+    }
+    std::memcpy(slash + 1, serviceProgram, sizeof serviceProgram);
+
+    execv(path, argv);
+    std::fprintf(stderr, "qv_service: cannot start %s: %s\n", path, std::strerror(errno));
+    return 2;
+}
