@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the project. Usage: scripts/build.sh [--sanitize]
+# Configures and builds the project. Usage: scripts/build.sh [--sanitize] [target...]
+# Builds the named CMake targets, or every target (tests included) when none is named.
 # The plain build goes to build/, the sanitizer build to build-sanitize/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,12 @@ options=()
 if [ "${1:-}" = "--sanitize" ]; then
   build_dir=build-sanitize
   options+=(-DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  shift
+fi
+targets=()
+if [ $# -gt 0 ]; then
+  targets=(--target "$@")
 fi
 
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}" >/dev/null
-cmake --build "$build_dir"
+cmake --build "$build_dir" "${targets[@]}"

@@ -3,6 +3,7 @@
 // element gives it, and a login only over verified STARTTLS.
 
 #include "configuratorTesting.h"
+#include "mail/transferLimits.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/portProbe.h"
 #include "tests/fixtures/progressDialogs.h"
@@ -142,7 +143,8 @@ TEST(testEmailAction, aTestHeldByASilentServerCanBeCancelled) {
     const auto ended = std::chrono::steady_clock::now();
     EXPECT_EQ(shownMessage, "Sending a test e-mail to a@example.org");
     ASSERT_NE(cancelledAt, std::chrono::steady_clock::time_point()) << "Cancel was never pressed";
-    EXPECT_LT(ended - cancelledAt, std::chrono::seconds(10));
+    // Well within the transfer's own bound, with room for a busy machine.
+    EXPECT_LT(ended - cancelledAt, std::chrono::seconds(defaultTransferLimits.connectSeconds) / 2);
     EXPECT_EQ(guiTest::shownProgressDialog(), nullptr);
     server.stop();
     EXPECT_EQ(server.count("connect"), 1) << "the second address is not tried";

@@ -1,6 +1,7 @@
 // The saver page: the test e-mail against the real SMTP test server, the question before an
 // untested commit, the file the commit writes, and the commits that must not claim success.
 
+#include "mail/transferLimits.h"
 #include "platform/moduleFileName.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
@@ -198,7 +199,8 @@ TEST_F(saverPageTest, aTestHeldByASilentServerKeepsTheWizardPaintedAndCanBeCance
     EXPECT_EQ(shownMessage, "Sending a test e-mail to a@example.org");
     EXPECT_GT(*paints, 0) << "the wizard was painted while the server held the test";
     ASSERT_NE(cancelledAt, std::chrono::steady_clock::time_point()) << "Cancel was never pressed";
-    EXPECT_LT(ended - cancelledAt, std::chrono::seconds(10));
+    // Well within the transfer's own bound, with room for a busy machine.
+    EXPECT_LT(ended - cancelledAt, std::chrono::seconds(defaultTransferLimits.connectSeconds) / 2);
     EXPECT_EQ(guiTest::shownProgressDialog(), nullptr);
     EXPECT_FALSE(w->saver().testPassed);
     EXPECT_TRUE(noticeShown());
