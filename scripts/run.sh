@@ -24,6 +24,15 @@ writeOwnerOnly() {
   (umask 077 && cat >"$1")
 }
 
+# The path as an XML attribute value: a checkout folder may hold "&", "<" or a quote.
+xmlAttribute() {
+  local text=${1//&/\&amp;}
+  text=${text//</\&lt;}
+  text=${text//>/\&gt;}
+  text=${text//\"/\&quot;}
+  printf '%s' "$text"
+}
+
 if [ -e "$configuration" ]; then
   echo "Using the configuration already in $configuration (delete it to start from the demo's)."
 else
@@ -31,7 +40,7 @@ else
   writeOwnerOnly "$configuration" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <qv-config sysid="demo">
-  <monitor name="recordings" dir="$recordings" enable_monitoring="true" check_silence="true"
+  <monitor name="recordings" dir="$(xmlAttribute "$recordings")" enable_monitoring="true" check_silence="true"
            silence_interval="1" check_writable="true" error_log="true" ok_reports="true"
            log_periodically="true" log_period="2"/>
 </qv-config>

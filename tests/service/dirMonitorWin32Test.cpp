@@ -246,7 +246,7 @@ TEST(dirMonitorWin32, aBurstOnAFileSystemWithStampsInWholeSecondsIsReportedWhole
     monitorRecorder recorder;
     dirMonitorWin32 monitor;
     ASSERT_TRUE(monitor.watch(root, &recorder, nullptr));
-    std::multiset<std::string> expected;
+    std::set<std::string> expected;
     for (int i = 0; i < 200; ++i) {
         const std::string name = "f" + std::to_string(i) + ".au";
         std::ofstream(root + "/" + name) << "";
@@ -259,7 +259,10 @@ TEST(dirMonitorWin32, aBurstOnAFileSystemWithStampsInWholeSecondsIsReportedWhole
         }
         return e.compare(0, 13, "added marker-") == 0;
     }));
-    std::multiset<std::string> added;
+    // When the burst outruns the change buffer after part of it was already handed over, the
+    // search by change times also finds that part again, as it must not miss a file made in the
+    // same second: a file may come twice, but none may be missing and none made up.
+    std::set<std::string> added;
     for (const std::string& event : recorder.takeChanges()) {
         if (event.compare(0, 13, "added marker-") != 0) {
             added.insert(event);
