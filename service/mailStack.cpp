@@ -1,8 +1,8 @@
 #include "service/mailStack.h"
 
+#include "crashreport/moduleinfo/codeModulePath.h"
 #include "mail/mailerBasic.h"
 #include "service/mailStackEntry.h"
-#include "support/modulePath.h"
 
 #include <dlfcn.h>
 
@@ -24,12 +24,6 @@ public:
 private:
     const std::string reason;
 };
-
-std::string programFolder() {
-    const std::string program = modulePath();
-    const std::string::size_type slash = program.rfind('/');
-    return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
-}
 
 } // namespace
 
@@ -64,6 +58,6 @@ void mailStack::load() {
 }
 
 mailStack& programMailStack() {
-    static mailStack beside(programFolder() + mailStackFileName);
+    static mailStack beside(codeModuleFolder() + mailStackFileName);
     return beside;
 }
