@@ -1,6 +1,7 @@
 #include "xmlconfig/xmlFileSave.h"
 
 #include "platform/fileCreation.h"
+#include "xmlconfig/xmlNesting.h"
 #include "xmlconfig/xmlStorableText.h"
 
 #include <cerrno>
@@ -48,6 +49,12 @@ fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& pat
     textOutputStream out;
     if (!document.Save(out, 2)) {
         return {false, "the document cannot be written as XML text"};
+    }
+    // Measured on the written text, as the loader measures it: escaping lengthens a value.
+    if (xmlLongestPiece(out.text) > longestXmlPiece) {
+        return {false, "it would hold a text or a piece of markup longer than " +
+                           std::to_string(longestXmlPiece) +
+                           " bytes, which the programs do not load"};
     }
     std::string folder = folderOf(path);
     if (!createFolders(folder)) {

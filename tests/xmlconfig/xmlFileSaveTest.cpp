@@ -232,6 +232,9 @@ TEST(xmlFileSave, aDocumentTheLoaderRefusesIsNotWrittenAndTheReasonSaysWhy) {
     wxXmlNode* monitor = twoNames.GetRoot()->GetChildren();
     monitor->AddAttribute("name", "1");
     monitor->AddAttribute("name", "2");
+    // A long field, typed or pasted in the editor, makes one tag longer than the loader reads.
+    wxXmlDocument longTag = parsed(smallText);
+    longTag.GetRoot()->GetChildren()->AddAttribute("comment", wxString('x', longestXmlPiece));
     struct refusedCase {
         const char* name;
         wxXmlDocument document;
@@ -242,6 +245,9 @@ TEST(xmlFileSave, aDocumentTheLoaderRefusesIsNotWrittenAndTheReasonSaysWhy) {
          "its elements nest deeper than 100 levels, which the programs do not load"},
         {"two attributes of one name", std::move(twoNames),
          "a \"monitor\" element carries the attribute \"name\" twice, which XML does not allow"},
+        {"a piece longer than the loader takes", std::move(longTag),
+         "it would hold a text or a piece of markup longer than 16384 bytes, which the programs do "
+         "not load"},
     };
     for (const refusedCase& c : cases) {
         SCOPED_TRACE(c.name);
