@@ -1,6 +1,7 @@
 #include "configurator/configurationFiles.h"
 
 #include "platform/fileCreation.h"
+#include "platform/linkChain.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlSchemaIndex.h"
@@ -38,7 +39,9 @@ wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaP
 }
 
 std::string whyNotSaveable(const std::string& path) {
-    std::string folder = folderOf(path);
+    // A linked file is replaced in the folder of the file the links lead to.
+    linkChainEnd file = followLinkChain(path);
+    std::string folder = folderOf(file.problem.empty() ? file.path : path);
     // The effective user decides, as it does for the save itself.
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
         return std::string();

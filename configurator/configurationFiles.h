@@ -15,7 +15,8 @@ wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaP
                         const wxString& configPath);
 
 // Why this process could not save the file at the path: the empty text when it could. A file is
-// saved by writing a new one into its folder and renaming it there, so the folder decides.
+// saved by writing a new one into its folder and renaming it there, so the folder decides: for a
+// link, the folder of the file the links lead to.
 std::string whyNotSaveable(const std::string& path);
 
 // Saves the edited configuration after the onstore pass, which runs on a copy: should the save

@@ -15,8 +15,10 @@ struct fileSaveResult {
 // the text goes into a temporary file in the same folder, reaches the disk, and then replaces the
 // file in one rename. A missing folder is created first (with its parents). A new file is
 // readable by its owner only, since configurations hold secrets; a replaced regular file keeps
-// its mode, and its owner and group where this process may set them (a link at the path is
-// replaced, never followed). A document that would not load again (nested deeper than the
-// loader accepts, an element with two attributes of one name, a text that XML cannot carry) is
-// not written, and the reason names what is wrong.
+// its mode, and its owner and group where this process may set them. A symbolic link at the path
+// (a configuration managed elsewhere) is followed, through a chain of links too: the file at its
+// end is replaced in its own folder, and the link stays; a link that leads to no file is refused.
+// A document that would not load again (nested deeper than the loader accepts, an element with
+// two attributes of one name, a text that XML cannot carry or that is longer than the loader
+// reads) is not written, and the reason names what is wrong.
 fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& path);

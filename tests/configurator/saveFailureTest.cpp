@@ -46,7 +46,8 @@ TEST_F(configuratorFixture, aFailedSaveSaysWhyAndKeepsTheOldFileAndTheEdits) {
             type("SMTP server", "relay.example.org");
             std::filesystem::remove_all(caseRoot / "etc");
             keptUp = fault.arrange(caseRoot.path());
-            hadOldFile = std::filesystem::is_regular_file(path);
+            std::error_code ignored;
+            hadOldFile = std::filesystem::is_regular_file(path, ignored);
             guiTest::click(button("OK"));
         });
         whenEditing([&] {

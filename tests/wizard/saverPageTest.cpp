@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <wx/sizer.h>
@@ -290,6 +291,37 @@ TEST_F(saverPageTest, aNewConfigurationIsReadableByItsOwnerOnly) {
     struct stat info;
     ASSERT_EQ(::stat(configurationFile(root).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u) << "it holds the enciphered password";
+}
+
+// A qv.xml linked to a file that an administrator manages in another folder: the commit writes
+// the new configuration into that file, which keeps its mode and owner, and the link stays.
+TEST_F(saverPageTest, aCommitThroughALinkWritesTheLinkedFile) {
+    root.write("srv/managed/qv.xml", "<qv-config sysid='managed'/>");
+    const std::string managed = root / "srv/managed/qv.xml";
+    ::chmod(managed.c_str(), 0640);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(managed.c_str(), 65534, 65534), 0);
+    }
+    root.makeDirectories("etc/Quorvel");
+    std::filesystem::create_symlink(managed, configurationFile(root));
+    open();
+    w->goToSaver();
+    commit();
+    ASSERT_EQ(w->current(), w->last());
+
+    EXPECT_EQ(std::filesystem::read_symlink(configurationFile(root)), managed);
+    EXPECT_NE(scratchRoot::readAll(managed).find("<qv-config sysid=\"studio\""), std::string::npos)
+        << scratchRoot::readAll(managed);
+    struct stat info;
+    ASSERT_EQ(::lstat(managed.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(info.st_uid, asRoot ? 65534u : ::geteuid());
+    EXPECT_EQ(std::vector<std::filesystem::path>(
+                  std::filesystem::directory_iterator(root / "srv/managed"), {}),
+              std::vector<std::filesystem::path>{managed})
+        << "no file left aside";
 }
 
 // A commit that cannot write qv.xml says why in an "Error" box and keeps the wizard on the saver

@@ -8,6 +8,7 @@
 #include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlNesting.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -63,6 +64,20 @@ std::vector<std::string> leftovers(const std::string& folder, const std::string&
     return names;
 }
 
+// Every name below the folder, with where each link points, in order.
+std::vector<std::string> treeListing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            name += " -> " + fs::read_symlink(entry.path()).string();
+        }
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 TEST(xmlFileSave, aNewFileIsWrittenWithIndentTwoIntoNewFoldersForItsOwnerOnly) {
@@ -103,18 +118,39 @@ TEST(xmlFileSave, aReplacedFileKeepsItsModeAndOwner) {
     EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
 }
 
-// A link planted at the path lends the new file neither its target's mode nor its owner, and
-// its target stays as it was.
-TEST(xmlFileSave, aLinkAtThePathIsReplacedNotFollowed) {
+// A qv.xml linked to a file that an administrator manages in another folder: the save writes
+// that file, in its own folder, with its mode and owner; the links stay as they were, and no file
+// is left aside in either folder.
+TEST(xmlFileSave, aLinkedFileIsSavedWhereTheLinksLead) {
     scratchFolder folder;
-    folder.write("victim", "victim");
-    ::chmod((folder / "victim").c_str(), 0644);
-    fs::create_symlink(folder / "victim", folder / "qv.xml");
-    fileSaveResult result = saveXmlFile(parsed(smallText), folder / "qv.xml");
+    folder.makeDirectories("etc/Quorvel");
+    folder.makeDirectories("srv/managed");
+    folder.makeDirectories("srv/links");
+    std::string managed = folder / "srv/managed/qv.xml";
+    folder.write("srv/managed/qv.xml", "old");
+    ::chmod(managed.c_str(), 0640);
+    bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(managed.c_str(), 65534, 65534), 0);
+    }
+    // A chain: the configuration's link leads to another link, which leads to the file.
+    fs::create_symlink("../../srv/links/current", folder / "etc/Quorvel/qv.xml");
+    fs::create_symlink(folder / "srv/managed/qv.xml", folder / "srv/links/current");
+
+    fileSaveResult result = saveXmlFile(parsed(smallText), folder / "etc/Quorvel/qv.xml");
     ASSERT_TRUE(result.saved) << result.reason;
-    EXPECT_EQ(read(folder / "victim"), "victim");
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "qv.xml")));
-    EXPECT_EQ(modeOf(folder / "qv.xml"), 0600u);
+    EXPECT_EQ(read(managed), smallText);
+    EXPECT_EQ(modeOf(managed), 0640u);
+    struct stat info;
+    ASSERT_EQ(::lstat(managed.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, asRoot ? 65534u : ::geteuid());
+    EXPECT_EQ(info.st_gid, asRoot ? 65534u : ::getegid());
+    EXPECT_EQ(fs::read_symlink(folder / "etc/Quorvel/qv.xml"), "../../srv/links/current");
+    EXPECT_EQ(fs::read_symlink(folder / "srv/links/current"), folder / "srv/managed/qv.xml");
+    EXPECT_TRUE(leftovers(folder / "etc/Quorvel", "qv.xml").empty());
+    EXPECT_TRUE(leftovers(folder / "srv/links", "current").empty());
+    EXPECT_TRUE(leftovers(folder / "srv/managed", "qv.xml").empty());
 }
 
 // Each failure names its cause and leaves the old file as it was, with no temporary file behind.
@@ -128,14 +164,16 @@ TEST(xmlFileSave, aFailedSaveSaysWhyAndLeavesTheOldFile) {
             std::cout << "[  NOTE    ] " << fault.name << ": not tried, a small disk needs root\n";
             continue;
         }
-        bool hadOldFile = fs::exists(path);
+        std::error_code ignored;
+        bool hadOldFile = fs::exists(path, ignored);
+        std::vector<std::string> before = treeListing(folder.path());
         fileSaveResult result = saveXmlFile(parsed(smallText), path);
         EXPECT_FALSE(result.saved);
         EXPECT_EQ(result.reason, fault.reasonBelow(folder.path()));
         if (hadOldFile) {
             EXPECT_EQ(read(path), "old");
-            EXPECT_TRUE(leftovers(folder / "etc/Quorvel", "qv.xml").empty());
         }
+        EXPECT_EQ(treeListing(folder.path()), before) << "nothing written, nothing left aside";
     }
 }
 
