@@ -3,6 +3,7 @@
 #include "platform/fileCreation.h"
 #include "platform/linkChain.h"
 #include "xmlconfig/xmlNesting.h"
+#include "xmlconfig/xmlOverlongPiece.h"
 #include "xmlconfig/xmlStorableText.h"
 #include "xmlconfig/xmlTextOutput.h"
 
@@ -40,9 +41,11 @@ fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& pat
     }
     // Measured on the written text, as the loader measures it: escaping lengthens a value.
     if (xmlLongestPiece(text) > longestXmlPiece) {
-        return {false, "it would hold a text or a piece of markup longer than " +
-                           std::to_string(longestXmlPiece) +
-                           " bytes, which the programs do not load"};
+        std::string culprit = overlongPiece(document);
+        return {false, !culprit.empty() ? culprit
+                                        : "it would hold a text or a piece of markup longer than " +
+                                              std::to_string(longestXmlPiece) +
+                                              " bytes, which the programs do not load"};
     }
     // A linked configuration is managed elsewhere: the file the links lead to gets the new text.
     linkChainEnd file = followLinkChain(path);

@@ -119,3 +119,29 @@ TEST_F(configuratorFixture, aTextThatXmlCannotCarryIsNotSaved) {
     guiTest::pumpEvents();
     EXPECT_TRUE(program.scCalls().empty());
 }
+
+// A field longer than the loader reads (a long text pasted by mistake) would leave a file that
+// neither the editor nor the service loads: the refusal names the field's attribute.
+TEST_F(configuratorFixture, aFieldLongerThanTheLoaderReadsIsNamed) {
+    writeConfiguration(configured);
+    const std::string pasted(16385, 'r');
+    whenEditing([&] {
+        ASSERT_TRUE(select("Quorvel service"));
+        type("SMTP server", pasted);
+        guiTest::click(button("OK"));
+    });
+    whenEditing([&] {
+        ASSERT_TRUE(select("Quorvel service"));
+        EXPECT_EQ(field("SMTP server"), pasted);
+        guiTest::click(button("Cancel"));
+    });
+    int exitCode = -1;
+    wxTEST_DIALOG(exitCode = run(),
+                  expectBox("Error", notSaved(configurationPath(),
+                                              "the attribute \"server\" of a \"qv-config\" "
+                                              "element makes its tag longer than 16384 bytes, "
+                                              "which the programs do not load")));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(configuration(), configured);
+}
+

@@ -270,9 +270,19 @@ TEST(xmlFileSave, aDocumentTheLoaderRefusesIsNotWrittenAndTheReasonSaysWhy) {
     wxXmlNode* monitor = twoNames.GetRoot()->GetChildren();
     monitor->AddAttribute("name", "1");
     monitor->AddAttribute("name", "2");
-    // A long field, typed or pasted in the editor, makes one tag longer than the loader reads.
+    // A long field, typed or pasted in the editor, makes one tag longer than the loader reads; the
+    // refusal names it. Escapes count: a value of ampersands is written five times as long.
     wxXmlDocument longTag = parsed(smallText);
     longTag.GetRoot()->GetChildren()->AddAttribute("comment", wxString('x', longestXmlPiece));
+    wxXmlDocument escapedTag = parsed(smallText);
+    escapedTag.GetRoot()->AddAttribute("note", wxString('x', longestXmlPiece / 2));
+    escapedTag.GetRoot()->AddAttribute("server", wxString('&', longestXmlPiece / 4));
+    wxXmlDocument longText = parsed(smallText);
+    longText.GetRoot()->GetChildren()->AddChild(
+        new wxXmlNode(wxXML_TEXT_NODE, "", wxString('y', longestXmlPiece + 1)));
+    wxXmlDocument longComment = parsed(smallText);
+    longComment.GetRoot()->AddChild(
+        new wxXmlNode(wxXML_COMMENT_NODE, "", wxString('c', longestXmlPiece)));
     struct refusedCase {
         const char* name;
         wxXmlDocument document;
@@ -283,8 +293,17 @@ TEST(xmlFileSave, aDocumentTheLoaderRefusesIsNotWrittenAndTheReasonSaysWhy) {
          "its elements nest deeper than 100 levels, which the programs do not load"},
         {"two attributes of one name", std::move(twoNames),
          "a \"monitor\" element carries the attribute \"name\" twice, which XML does not allow"},
-        {"a piece longer than the loader takes", std::move(longTag),
-         "it would hold a text or a piece of markup longer than 16384 bytes, which the programs do "
+        {"an attribute that makes its tag longer than the loader takes", std::move(longTag),
+         "the attribute \"comment\" of a \"monitor\" element makes its tag longer than 16384 "
+         "bytes, which the programs do not load"},
+        {"an attribute that its escapes make longest", std::move(escapedTag),
+         "the attribute \"server\" of a \"qv-config\" element makes its tag longer than 16384 "
+         "bytes, which the programs do not load"},
+        {"a text longer than the loader takes", std::move(longText),
+         "the text of a \"monitor\" element is longer than 16384 bytes, which the programs do not "
+         "load"},
+        {"a comment longer than the loader takes", std::move(longComment),
+         "a comment in a \"qv-config\" element is longer than 16384 bytes, which the programs do "
          "not load"},
     };
     for (const refusedCase& c : cases) {
