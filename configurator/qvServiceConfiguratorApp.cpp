@@ -48,9 +48,10 @@ int qvServiceConfiguratorApp::OnRun() {
     std::map<std::string, std::string> variables = {{"VERSION", readProductVersion()}};
     varSubstitutionMap hostVariables(&variables);
     // A save that fails brings the user back to the edits, which are not lost: OK tries again,
-    // Cancel gives them up.
+    // Cancel gives them up. The editor comes back where the user left it.
+    wxRect placement;
     while (editXmlConfiguration(&configuration.schema, &configuration.config, &actionHandler,
-                                &hostVariables)) {
+                                &hostVariables, &placement)) {
         fileSaveResult saved = storeConfiguration(configuration, configPath);
         if (saved.saved) {
             startServiceReload(programDirectory);

@@ -145,3 +145,37 @@ TEST_F(configuratorFixture, aFieldLongerThanTheLoaderReadsIsNamed) {
     EXPECT_EQ(configuration(), configured);
 }
 
+// After a refused save the editor comes back where the user left it, as large as it was: where it
+// opened, or where the user moved it and to the size the user gave it.
+TEST_F(configuratorFixture, afterARefusedSaveTheEditorReopensWhereItWas) {
+    struct placementCase {
+        const char* name;
+        wxPoint moved;
+        wxSize enlarged;
+    };
+    const placementCase cases[] = {
+        {"left where it opened", wxPoint(0, 0), wxSize(0, 0)},
+        {"moved and enlarged", wxPoint(-37, 53), wxSize(41, 29)},
+    };
+    for (const placementCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeConfiguration(configured);
+        wxRect left, reopened;
+        whenEditing([&] {
+            wxRect target(dialog->GetPosition() + c.moved, dialog->GetSize() + c.enlarged);
+            dialog->SetSize(target);
+            EXPECT_TRUE(guiTest::pumpUntil([&] { return dialog->GetScreenRect() == target; }));
+            left = dialog->GetScreenRect();
+            ASSERT_TRUE(select("Quorvel service"));
+            type("SMTP server", "relay\x1b.example.org");
+            guiTest::click(button("OK"));
+        });
+        whenEditing([&] {
+            guiTest::pumpEvents();
+            reopened = dialog->GetScreenRect();
+            guiTest::click(button("Cancel"));
+        });
+        wxTEST_DIALOG(run(), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the refusal"));
+        EXPECT_EQ(reopened, left);
+    }
+}

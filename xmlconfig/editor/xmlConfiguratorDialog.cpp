@@ -49,7 +49,8 @@ wxString refusalReason(const xmlSchemaIndex& index, wxXmlDocument* config) {
 } // namespace
 
 bool editXmlConfiguration(wxXmlDocument* schema, wxXmlDocument* config,
-                          actionHandlerClosure* actionHandler, varSubstitution* hostVariables) {
+                          actionHandlerClosure* actionHandler, varSubstitution* hostVariables,
+                          wxRect* placement) {
     xmlSchemaIndex index;
     index.root = schema->GetRoot();
     index.build();
@@ -59,8 +60,16 @@ bool editXmlConfiguration(wxXmlDocument* schema, wxXmlDocument* config,
         return false;
     }
     xmlConfiguratorDialog dialog(schema->GetRoot(), config, actionHandler, hostVariables);
-    dialog.CentreOnScreen(wxBOTH);
-    return dialog.ShowModal() == wxID_OK;
+    if (placement != nullptr && !placement->IsEmpty()) {
+        dialog.SetSize(*placement);
+    } else {
+        dialog.CentreOnScreen(wxBOTH);
+    }
+    bool ok = dialog.ShowModal() == wxID_OK;
+    if (placement != nullptr) {
+        *placement = dialog.GetRect();
+    }
+    return ok;
 }
 
 xmlConfiguratorDialog::xmlConfiguratorDialog(wxXmlNode* root, wxXmlDocument* c,

@@ -25,8 +25,13 @@ class xmlTreeItemData;
 // Shows the editor over a configuration document, which it edits in place, and tells whether the
 // user left it with OK. A configuration without a root element, or whose root the schema does not
 // describe, cannot be edited: a message says so and the result is false.
+// The dialog opens centred on the screen; with a placement that holds a rectangle it opens there
+// instead, and the placement receives where the dialog stood and how large it was when it
+// closed, so that a caller who opens the editor again (after a save that failed) shows it where
+// the user left it.
 bool editXmlConfiguration(wxXmlDocument* schema, wxXmlDocument* config,
-                          actionHandlerClosure* actionHandler, varSubstitution* hostVariables);
+                          actionHandlerClosure* actionHandler, varSubstitution* hostVariables,
+                          wxRect* placement = nullptr);
 
 // Window and command ids the dialog's event table binds.
 enum {
