@@ -1,5 +1,7 @@
 #include "xmlconfig/xmlElementDepth.h"
 
+#include "xmlconfig/xmlNesting.h"
+
 #include <algorithm>
 #include <wx/xml/xml.h>
 
@@ -44,4 +46,8 @@ std::size_t elementHeight(const wxXmlNode* element) {
             return highest;
         }
     }
+}
+
+bool fitsLoadableDepth(std::size_t level, const wxXmlNode* element) {
+    return level - 1 + elementHeight(element) <= deepestXmlNesting;
 }

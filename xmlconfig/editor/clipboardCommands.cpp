@@ -4,7 +4,6 @@
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlElementDepth.h"
-#include "xmlconfig/xmlNesting.h"
 
 #include <memory>
 #include <wx/msgdlg.h>
@@ -55,7 +54,7 @@ bool xmlConfiguratorDialog::canPasteAt(wxTreeItemId item) {
     // loader accepts. It takes the element's place, or becomes a child of the placeholder's.
     std::size_t level =
         elementLevel(data->element) + (data->kind == xmlTreeItemData::insertPlaceholder ? 1 : 0);
-    return level - 1 + elementHeight(clipboard.GetRoot()) <= deepestXmlNesting;
+    return fitsLoadableDepth(level, clipboard.GetRoot());
 }
 
 void xmlConfiguratorDialog::onCopy(wxCommandEvent&) {

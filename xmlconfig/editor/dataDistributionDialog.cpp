@@ -3,6 +3,9 @@
 #include "xmlconfig/editor/screenRoom.h"
 #include "xmlconfig/editor/treeItemData.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
+#include "xmlconfig/xmlElementDepth.h"
+#include "xmlconfig/xmlNesting.h"
+#include "xmlconfig/xmlNodeName.h"
 
 #include <algorithm>
 #include <wx/dataview.h>
@@ -17,16 +20,14 @@ enum { tickColumn = 0, labelColumn = 1 };
 
 } // namespace
 
-// The candidates' rows for a list control that asks only for the rows it shows.
+// The candidates' rows for a list control that asks only for the rows it shows. A row that cannot
+// take the copy (the source's, and one where the copy would nest too deep) starts unticked and
+// cannot be ticked.
 class candidateListModel : public wxDataViewVirtualListModel {
 public:
-    candidateListModel(std::vector<wxString> l, std::size_t s)
+    candidateListModel(std::vector<wxString> l, std::vector<bool> t)
         : wxDataViewVirtualListModel(static_cast<unsigned>(l.size())), labels(std::move(l)),
-          ticked(labels.size(), true), source(s) {
-        if (source < ticked.size()) {
-            ticked[source] = false;
-        }
-    }
+          ticked(t), tickable(std::move(t)) {}
 
     unsigned GetColumnCount() const override { return 2; }
     wxString GetColumnType(unsigned column) const override {
@@ -42,18 +43,18 @@ public:
     }
 
     bool SetValueByRow(const wxVariant& value, unsigned row, unsigned column) override {
-        if (column != tickColumn || row == source) {
+        if (column != tickColumn || !tickable[row]) {
             return false;
         }
         ticked[row] = value.GetBool();
         return true;
     }
 
-    bool IsEnabledByRow(unsigned row, unsigned) const override { return row != source; }
+    bool IsEnabledByRow(unsigned row, unsigned) const override { return tickable[row]; }
 
-    // The source's row is greyed as a disabled control is.
+    // A row that cannot be ticked is greyed as a disabled control is.
     bool GetAttrByRow(unsigned row, unsigned, wxDataViewItemAttr& attr) const override {
-        if (row != source) {
+        if (tickable[row]) {
             return false;
         }
         attr.SetColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
@@ -62,8 +63,21 @@ public:
 
     std::vector<wxString> labels;
     std::vector<bool> ticked;
-    std::size_t source;
+    const std::vector<bool> tickable;
 };
+
+namespace {
+
+// A window manager writes the title in bold between the window's buttons, centred: a dialog too
+// narrow for it shows a shortened title. Room for the title and a button on either side.
+int titleBarWidth(wxDialog* dialog) {
+    int width = 0;
+    wxFont bold = dialog->GetFont().Bold();
+    dialog->GetTextExtent(dialog->GetTitle(), &width, nullptr, nullptr, nullptr, &bold);
+    return width + 2 * 3 * dialog->GetCharHeight();
+}
+
+} // namespace
 
 dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wxXmlNode* source,
                                                wxXmlNode* copied, wxTreeCtrl* tree,
@@ -77,13 +91,20 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
 
     std::vector<wxString> labels;
     labels.reserve(candidates.size());
-    std::size_t sourceRow = candidates.size();
+    std::vector<bool> tickable;
+    tickable.reserve(candidates.size());
+    // A whole copy brings the source's descendants along: where they would nest deeper than the
+    // loader accepts, the file could not be saved.
+    bool whole = isElementNamed(schemaNode, "node");
+    bool tooDeepSomewhere = false;
     std::size_t longest = 0;
     for (wxTreeItemId candidate : candidates) {
         auto* data = static_cast<xmlTreeItemData*>(tree->GetItemData(candidate));
-        if (data != nullptr && data->element == element) {
-            sourceRow = labels.size();
-        }
+        bool isSource = data != nullptr && data->element == element;
+        bool tooDeep =
+            whole && data != nullptr && !fitsLoadableDepth(elementLevel(data->element), element);
+        tooDeepSomewhere = tooDeepSomewhere || (tooDeep && !isSource);
+        tickable.push_back(!isSource && !tooDeep);
         labels.push_back(itemPathLabel(tree, candidate));
         if (labels.back().length() > labels[longest].length()) {
             longest = labels.size() - 1;
@@ -92,7 +113,15 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
     // The label column is as wide as the longest path, measured once: a column that sized itself
     // would measure every row.
     int labelWidth = labels.empty() ? 0 : GetTextExtent(labels[longest] + "MM").x;
-    rows = new candidateListModel(std::move(labels), sourceRow);
+    rows = new candidateListModel(std::move(labels), std::move(tickable));
+    if (tooDeepSomewhere) {
+        sizer->Add(new wxStaticText(this, wxID_ANY,
+                                    "Greyed places other than the source cannot take the copy: "
+                                    "there its elements would nest deeper than " +
+                                        std::to_string(deepestXmlNesting) +
+                                        " levels,\nand the configuration could not be saved."),
+                   0, wxLEFT | wxRIGHT | wxBOTTOM, border);
+    }
 
     list = new wxDataViewCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxDV_NO_HEADER | wxDV_SINGLE);
@@ -115,6 +144,7 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
     content.x = std::min(content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list),
                          room.x - 2 * border);
     list->SetMinSize(content);
+    sizer->SetMinSize(std::min(titleBarWidth(this), room.x), 0);
     SetSizerAndFit(sizer);
 }
 
@@ -131,7 +161,7 @@ bool dataDistributionDialog::isTicked(std::size_t row) const {
 }
 
 bool dataDistributionDialog::canTick(std::size_t row) const {
-    return row != rows->source;
+    return rows->tickable[row];
 }
 
 bool dataDistributionDialog::tick(std::size_t row, bool ticked) {

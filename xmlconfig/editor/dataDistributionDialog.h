@@ -11,8 +11,10 @@ class wxXmlNode;
 class xmlConfiguratorDialog;
 
 // Lets the user pick the elements that receive a copy: one row per candidate item, with a check
-// box and its path in the tree, all ticked but the source's, which cannot be ticked. The rows are
-// a list that makes only the rows it shows, so that thousands of candidates open at once.
+// box and its path in the tree, all ticked but those that cannot take the copy: the source's,
+// and for a whole element those where its descendants would nest deeper than the loader accepts
+// (a note says why). The rows are a list that makes only the rows it shows, so that thousands of
+// candidates open at once. The dialog is wide enough for its title to show.
 class dataDistributionDialog : public wxDialog {
 public:
     dataDistributionDialog(xmlConfiguratorDialog* parent, wxXmlNode* element, wxXmlNode* schemaNode,

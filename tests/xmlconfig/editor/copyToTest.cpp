@@ -1,7 +1,10 @@
 #include "clipboardTesting.h"
 #include "testSchemas.h"
 #include "xmlconfig/editor/dataDistributionDialog.h"
+#include "xmlconfig/xmlElementDepth.h"
+#include "xmlconfig/xmlFileSave.h"
 
+#include <map>
 #include <set>
 #include <wx/dataview.h>
 #include <wx/display.h>
@@ -280,3 +283,81 @@ TEST_F(copyToFixture, theDialogShowsEveryCandidateWholeAndALongListScrollsWithin
 }
 
 } // namespace
+
+// Where a whole copy would take the configuration deeper than the loader accepts, the place is
+// offered greyed, unticked and with a note that says why, so that the copy never makes a file that
+// cannot be saved; a property copy changes no depth and may go anywhere.
+TEST_F(copyToFixture, aWholeCopyIsNotOfferedWhereItWouldNestTooDeep) {
+    // The source spans two levels; a chain of boxes reaches the deepest level the loader takes.
+    std::string chain, ends, path;
+    std::vector<std::string> chainPaths;
+    for (int level = 2; level <= 100; ++level) {
+        chain += "<box id=\"" + std::to_string(level) + "\">";
+        ends += "</box>";
+        path += (path.empty() ? "" : "/") + std::string("Box ") + std::to_string(level);
+        chainPaths.push_back(path);
+    }
+    open(boxSchema, "<r><box id=\"s\"><box id=\"t\"/></box>" + chain + ends + "</r>");
+    const std::string fits = chainPaths[chainPaths.size() - 2]; // at level 99: 100 with the copy
+    const std::string deepest = chainPaths.back();              // at level 100: 101 with it
+
+    struct copyCase {
+        const char* name;
+        std::function<void()> trigger;
+        bool deepestOffered;
+    };
+    const copyCase cases[] = {
+        {"the whole element", wholeCopy("Box s"), false},
+        {"one property", propertyCopy("Id"), true},
+    };
+    ASSERT_TRUE(select("Box s"));
+    for (const copyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> offered;
+        bool noted = false;
+        guiTest::driveNextModal<dataDistributionDialog>([&](dataDistributionDialog& chooser) {
+            for (std::size_t row = 0; row < chooser.candidateItems().size(); ++row) {
+                std::string label = chooser.label(row).utf8_string();
+                offered[label] = std::string(chooser.isTicked(row) ? "ticked" : "unticked") +
+                                 (chooser.canTick(row) ? "" : ", disabled");
+                if (label == deepest) {
+                    EXPECT_EQ(chooser.tick(row, true), c.deepestOffered) << "a click on its box";
+                }
+            }
+            for (wxWindow* w : chooser.GetChildren()) {
+                auto* text = dynamic_cast<wxStaticText*>(w);
+                noted = noted || (text && text->GetLabelText().StartsWith("Greyed places"));
+            }
+            guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
+        });
+        c.trigger();
+        EXPECT_EQ(offered["Box s"], "unticked, disabled");
+        EXPECT_EQ(offered["Box s/Box t"], "ticked");
+        EXPECT_EQ(offered[fits], "ticked");
+        EXPECT_EQ(offered[deepest], c.deepestOffered ? "ticked" : "unticked, disabled");
+        EXPECT_EQ(noted, !c.deepestOffered) << "the note says why places are greyed";
+    }
+
+    // OK with every place that is offered: the configuration keeps within the depth and saves.
+    copyTo(wholeCopy("Box s"), wxID_OK, {fits});
+    EXPECT_EQ(elementHeight(config.GetRoot()), 100u);
+    scratchFolder saved;
+    fileSaveResult result = saveXmlFile(config, saved / "qv.xml");
+    EXPECT_TRUE(result.saved) << result.reason;
+}
+
+// The title of the dialog shows whole on a title bar: the dialog is wider than the title in bold,
+// with room for a window button on either side, also when its paths are short.
+TEST_F(copyToFixture, theDialogIsWideEnoughForItsTitle) {
+    open(mainSchema, threeItems);
+    guiTest::driveNextModal<dataDistributionDialog>([&](dataDistributionDialog& chooser) {
+        guiTest::pumpUntil([&] { return chooser.IsShownOnScreen(); });
+        int titleWidth = 0;
+        wxFont bold = chooser.GetFont().Bold();
+        chooser.GetTextExtent(chooser.GetTitle(), &titleWidth, nullptr, nullptr, nullptr, &bold);
+        // A title bar's close button is about two lines of text high and as wide.
+        EXPECT_GE(chooser.GetSize().x, titleWidth + 2 * 2 * chooser.GetCharHeight());
+        guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
+    });
+    EXPECT_TRUE(command("Item /usr", "Copy to..."));
+}
