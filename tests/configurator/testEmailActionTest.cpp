@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <wx/uiaction.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -256,4 +257,42 @@ TEST_F(configuratorFixture, theButtonSendsWithTheSettingsAsTheyStandInTheEditor)
     EXPECT_TRUE(server.messages()[0].encrypted);
     EXPECT_EQ(recipientsOf(server), (std::vector<std::string>{"a@example.org", "b@example.org"}));
     EXPECT_EQ(configuration(), stored) << "the test changes nothing";
+}
+
+// A keyboard user presses the button with Space: after the "Test passed" box the focus is back
+// on the button, and Escape leaves the editor.
+TEST_F(configuratorFixture, afterTheTestTheFocusIsBackOnTheButtonAndEscapeWorks) {
+    smtpTestServer server;
+    writeConfiguration(mailConfiguration(
+        "recipient=\"ops@example.org\" sender=\"qv@example.org\" server=\"" +
+        std::string(smtpTestServer::host()) + "\" port=\"" + std::to_string(server.port()) + "\""));
+    wxWindow* focusedAfter = nullptr;
+    wxButton* test = nullptr;
+    whenEditing([&] {
+        ASSERT_TRUE(select("Quorvel service"));
+        test = button("Send a test e-mail");
+        ASSERT_NE(test, nullptr);
+        std::string boxTitle;
+        guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
+            boxTitle = box.GetTitle().utf8_string();
+            guiTest::answerMessageBox(box, wxID_OK);
+        });
+        // Without a window manager the keyboard goes to the window under the mouse.
+        wxUIActionSimulator keys;
+        keys.MouseMove(dialog->GetScreenRect().GetTopLeft() + wxPoint(10, 10));
+        dialog->Raise();
+        test->SetFocus();
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == test; }));
+        keys.Char(WXK_SPACE);
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return !boxTitle.empty(); }));
+        EXPECT_EQ(boxTitle, "Test passed");
+        guiTest::pumpEvents();
+        focusedAfter = wxWindow::FindFocus();
+        keys.Char(WXK_ESCAPE);
+        EXPECT_TRUE(guiTest::pumpUntil([&] { return !dialog->IsModal(); }))
+            << "Escape ends the editor";
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(focusedAfter, test);
+    EXPECT_EQ(server.messages().size(), 1u);
 }

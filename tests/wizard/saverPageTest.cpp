@@ -21,6 +21,7 @@
 #include <memory>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -157,6 +158,35 @@ TEST_F(saverPageTest, aListWithoutAnAddressSaysSoAndSendsNothing) {
     EXPECT_TRUE(noticeShown());
     server.stop();
     EXPECT_EQ(server.count("connect"), 0);
+}
+
+// A keyboard user presses Test email with Space: after the "Test passed" box the focus is back on
+// the button, and Escape ends the wizard.
+TEST_F(saverPageTest, afterTheTestTheFocusIsBackOnTheButtonAndEscapeWorks) {
+    smtpTestServer server;
+    open();
+    w->goToSaver(hostAndPort(server));
+    auto* test = dynamic_cast<wxButton*>(w->saver().FindWindow(1));
+    ASSERT_NE(test, nullptr);
+    std::string boxTitle;
+    guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
+        boxTitle = box.GetTitle().utf8_string();
+        guiTest::answerMessageBox(box, wxID_OK);
+    });
+    // Without a window manager the keyboard goes to the window under the mouse.
+    wxUIActionSimulator keys;
+    keys.MouseMove(w->wizard()->GetScreenRect().GetTopLeft() + wxPoint(10, 10));
+    w->wizard()->Raise();
+    test->SetFocus();
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == test; }));
+    keys.Char(WXK_SPACE);
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return !boxTitle.empty(); }));
+    EXPECT_EQ(boxTitle, "Test passed");
+    EXPECT_TRUE(w->saver().testPassed);
+    guiTest::pumpEvents();
+    EXPECT_EQ(wxWindow::FindFocus(), test);
+    keys.Char(WXK_ESCAPE);
+    EXPECT_TRUE(guiTest::pumpUntil([&] { return w->ended(); })) << "Escape ends the wizard";
 }
 
 // A server that never answers holds the test while a progress dialog names the address; the

@@ -12,6 +12,8 @@
 #include <thread>
 #include <wx/app.h>
 #include <wx/progdlg.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 namespace {
 
@@ -78,6 +80,24 @@ private:
     std::thread worker;
 };
 
+// Gives the keyboard focus back, when it goes, to the window that had it when it was made. The
+// progress dialog disables the other windows while it is up, and a disabled window loses the
+// focus for good: nothing would have it afterwards, and the keyboard would do nothing.
+class focusReturn {
+public:
+    focusReturn() : window(wxWindow::FindFocus()) {}
+    ~focusReturn() {
+        if (window && window->IsEnabled() && window->IsShownOnScreen()) {
+            window->SetFocus();
+        }
+    }
+    focusReturn(const focusReturn&) = delete;
+    focusReturn& operator=(const focusReturn&) = delete;
+
+private:
+    wxWeakRef<wxWindow> window;
+};
+
 } // namespace
 
 std::vector<testDelivery>
@@ -97,6 +117,7 @@ sendTestEmails(wxWindow* parent, const std::list<std::string>& addresses,
         testMailer.setAbandonCheck([&cancelled] { return cancelled.load(); });
         bool delivered = false;
         {
+            focusReturn focus;
             wxProgressDialog progress("Test email", "Sending a test e-mail to " + toWide(address),
                                       100, parent, wxPD_APP_MODAL | wxPD_CAN_ABORT);
             {

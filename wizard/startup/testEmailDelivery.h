@@ -24,7 +24,8 @@ struct testDelivery {
 // about a second. `configure` gives the mailer the server, login, sender and the address. The
 // failures a transfer reports are passed to `shownTo` on this thread once the transfer has
 // ended, while the dialog still names the address; a cancelled transfer reports nothing.
-// `afterEach` runs after each address, with the dialog gone.
+// `afterEach` runs after each address, with the dialog gone and the keyboard focus back on the
+// window that had it before.
 std::vector<testDelivery>
 sendTestEmails(wxWindow* parent, const std::list<std::string>& addresses,
                const std::function<void(mailer& target, const std::string& address)>& configure,
