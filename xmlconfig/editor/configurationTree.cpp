@@ -84,6 +84,7 @@ void xmlConfiguratorDialog::showPanelForItem(wxTreeItemId item) {
     if (data == nullptr || data->definition == nullptr) {
         clearPanel();
         showPanelTop();
+        settleFocus();
     } else if (data->kind == xmlTreeItemData::elementItem) {
         showElementPanel(item, data->element, data->definition);
     } else {

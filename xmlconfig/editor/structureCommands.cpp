@@ -277,6 +277,8 @@ void xmlConfiguratorDialog::deleteItem(wxTreeItemId item) {
     wxTreeItemId parent = tree->GetItemParent(item);
     tree->Delete(item);
     tree->SelectItem(parent);
+    // The parent may have been selected already: its panel then stays empty.
+    settleFocus();
 }
 
 void xmlConfiguratorDialog::onDeleteButton(wxCommandEvent&) {

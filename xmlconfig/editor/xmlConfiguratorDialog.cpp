@@ -196,6 +196,8 @@ void xmlConfiguratorDialog::removePushedHandlers() {
 }
 
 void xmlConfiguratorDialog::clearPanel() {
+    wxWindow* focused = FindFocus();
+    panelHadFocus = panelHadFocus || (focused != nullptr && panelArea->IsDescendant(focused));
     removePushedHandlers();
     // The choice tree is a window of the panel that goes now.
     choiceTree = nullptr;
@@ -210,12 +212,14 @@ void xmlConfiguratorDialog::showElementPanel(wxTreeItemId item, wxXmlNode* eleme
     choiceTree = buildElementPanel(panelArea, panelSizer, &item, element, definition);
     showPanelTop();
     TransferDataToWindow();
+    settleFocus();
 }
 
 void xmlConfiguratorDialog::showInsertPanel(wxXmlNode* parentElement, wxXmlNode* parentDefinition) {
     clearPanel();
     choiceTree = buildInsertPanel(panelArea, panelSizer, parentElement, parentDefinition);
     showPanelTop();
+    settleFocus();
 }
 
 wxWindow* xmlConfiguratorDialog::panelWindow() const {
@@ -226,6 +230,20 @@ void xmlConfiguratorDialog::showPanelTop() {
     panelArea->Scroll(0, 0);
     panelArea->FitInside();
     panelArea->Layout();
+}
+
+void xmlConfiguratorDialog::settleFocus() {
+    if (!panelHadFocus) {
+        return;
+    }
+    panelHadFocus = false;
+    for (wxWindow* w : panelArea->GetChildren()) {
+        if (w->IsShown() && w->IsEnabled() && w->AcceptsFocus()) {
+            w->SetFocus();
+            return;
+        }
+    }
+    tree->SetFocus();
 }
 
 bool xmlConfiguratorDialog::validatePanel() {

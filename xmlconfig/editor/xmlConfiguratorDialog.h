@@ -157,6 +157,11 @@ private:
     void fitOnScreen();
     // Lays out a newly built panel, scrolled to its top.
     void showPanelTop();
+    // When the panel that held the keyboard focus was cleared (its Insert, Replace or Delete
+    // button, say, went with it), gives the focus to the first control of the panel now shown, or
+    // to the tree when there is none: otherwise no window would have it, and the keyboard,
+    // Escape included, would do nothing.
+    void settleFocus();
     void initializeNewElement(wxTreeItemId item, wxXmlNode* element, wxXmlNode* definition,
                               std::set<wxXmlNode*>& beingCompleted);
 
@@ -177,6 +182,8 @@ private:
     // Set while elements behind tree items are being replaced: the selection stays where it is
     // until every item again refers to a living element.
     bool replacing = false;
+    // Set when the panel was cleared while the focus was on one of its windows.
+    bool panelHadFocus = false;
 
     wxDECLARE_EVENT_TABLE();
 };
