@@ -328,6 +328,16 @@ TEST_F(copyToFixture, aWholeCopyIsNotOfferedWhereItWouldNestTooDeep) {
                 auto* text = dynamic_cast<wxStaticText*>(w);
                 noted = noted || (text && text->GetLabelText().StartsWith("Greyed places"));
             }
+            if (!c.deepestOffered) {
+                // Scrolled to the deepest places, where the rows turn grey.
+                chooser.candidateList()->EnsureVisible(
+                    static_cast<wxDataViewVirtualListModel*>(chooser.candidateList()->GetModel())
+                        ->GetItem(static_cast<unsigned>(chooser.candidateItems().size() - 1)));
+                EXPECT_TRUE(guiTest::pumpUntil([&] { return chooser.IsShownOnScreen(); }));
+                scratchFolder pictures;
+                EXPECT_TRUE(guiTest::saveScreenshot(
+                    chooser, guiTest::screenshotFolder(pictures.path()) + "/copy-to-too-deep.png"));
+            }
             guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
         });
         c.trigger();
