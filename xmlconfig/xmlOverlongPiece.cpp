@@ -2,6 +2,7 @@
 
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNesting.h"
+#include "xmlconfig/xmlNodeWalk.h"
 #include "xmlconfig/xmlTextOutput.h"
 
 #include <wx/xml/xml.h>
@@ -76,21 +77,10 @@ std::string reasonFor(const wxXmlNode* node) {
 } // namespace
 
 std::string overlongPiece(const wxXmlDocument& document) {
-    // Depth first without recursion: an edited document may nest as deep as it likes.
-    const wxXmlNode* node = document.GetDocumentNode()->GetChildren();
-    while (node != nullptr) {
+    for (const wxXmlNode* node = document.GetDocumentNode()->GetChildren(); node != nullptr;
+         node = nextInDocument(node)) {
         if (writtenLength(node) > longestXmlPiece) {
             return reasonFor(node);
-        }
-        if (node->GetChildren() != nullptr) {
-            node = node->GetChildren();
-            continue;
-        }
-        while (node != nullptr && node->GetNext() == nullptr) {
-            node = node->GetParent();
-        }
-        if (node != nullptr) {
-            node = node->GetNext();
         }
     }
     return std::string();

@@ -3,6 +3,7 @@
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlElementDepth.h"
 #include "xmlconfig/xmlNesting.h"
+#include "xmlconfig/xmlNodeWalk.h"
 
 #include <cstdio>
 #include <set>
@@ -66,22 +67,11 @@ std::string unstorableText(const wxXmlDocument& document) {
         return "its elements nest deeper than " + std::to_string(deepestXmlNesting) +
                " levels, which the programs do not load";
     }
-    // Depth first without recursion: an edited document may nest as deep as it likes.
-    const wxXmlNode* node = document.GetDocumentNode();
-    while (node != nullptr) {
+    for (const wxXmlNode* node = document.GetDocumentNode(); node != nullptr;
+         node = nextInDocument(node)) {
         std::string reason = unstorableIn(node);
         if (!reason.empty()) {
             return reason;
-        }
-        if (node->GetChildren() != nullptr) {
-            node = node->GetChildren();
-            continue;
-        }
-        while (node != nullptr && node->GetNext() == nullptr) {
-            node = node->GetParent();
-        }
-        if (node != nullptr) {
-            node = node->GetNext();
         }
     }
     return std::string();

@@ -2,10 +2,10 @@
 // which keeps its mode and owner, and the link stays.
 
 #include "configuratorTesting.h"
+#include "tests/fixtures/managedFile.h"
 #include "tests/fixtures/writeDenied.h"
 
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -19,12 +19,7 @@ const std::string configured =
 
 TEST_F(configuratorFixture, okSavesIntoTheFileALinkedConfigurationLeadsTo) {
     root.write("srv/managed/qv.xml", configured);
-    const std::string managed = root / "srv/managed/qv.xml";
-    ::chmod(managed.c_str(), 0640);
-    const bool asRoot = ::geteuid() == 0;
-    if (asRoot) {
-        ASSERT_EQ(::chown(managed.c_str(), 65534, 65534), 0);
-    }
+    managedFile managed(root / "srv/managed/qv.xml");
     root.makeDirectories("etc/Quorvel");
     fs::create_symlink("../../srv/managed/qv.xml", configurationPath());
 
@@ -36,17 +31,10 @@ TEST_F(configuratorFixture, okSavesIntoTheFileALinkedConfigurationLeadsTo) {
     EXPECT_EQ(run(), 0);
 
     EXPECT_EQ(fs::read_symlink(configurationPath()), "../../srv/managed/qv.xml");
-    EXPECT_EQ(scratchRoot::readAll(managed),
+    EXPECT_EQ(scratchRoot::readAll(managed.path()),
               mailConfiguration("recipient=\"ops@example.org\" sender=\"qv@example.org\" "
                                 "server=\"relay.example.org\""));
-    struct stat info;
-    ASSERT_EQ(::lstat(managed.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(info.st_uid, asRoot ? 65534u : ::geteuid());
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(root / "srv/managed"), {}),
-              std::vector<fs::path>{managed})
-        << "no file left aside";
+    managed.expectKept();
     EXPECT_TRUE(guiTest::pumpUntil([&] { return !program.scCalls().empty(); }));
 }
 

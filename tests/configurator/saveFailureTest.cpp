@@ -94,55 +94,44 @@ TEST_F(configuratorFixture, aUserWhoMayNotWriteIsToldBeforeEditing) {
     EXPECT_EQ(configuration(), configured);
 }
 
-// A character that XML cannot carry, pasted into a field, would leave a file that neither the
-// editor nor the service loads: the save names it and keeps the old file and the edits.
-TEST_F(configuratorFixture, aTextThatXmlCannotCarryIsNotSaved) {
-    writeConfiguration(configured);
-    whenEditing([&] {
-        ASSERT_TRUE(select("Quorvel service"));
-        type("SMTP server", "relay\x1b.example.org");
-        guiTest::click(button("OK"));
-    });
-    whenEditing([&] {
-        ASSERT_TRUE(select("Quorvel service"));
-        EXPECT_EQ(field("SMTP server"), "relay\x1b.example.org");
-        guiTest::click(button("Cancel"));
-    });
-    int exitCode = -1;
-    wxTEST_DIALOG(exitCode = run(),
-                  expectBox("Error", notSaved(configurationPath(),
-                                              "the attribute \"server\" of a \"qv-config\" "
-                                              "element holds the character U+001B, which an XML "
-                                              "file cannot carry")));
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(configuration(), configured);
-    guiTest::pumpEvents();
-    EXPECT_TRUE(program.scCalls().empty());
-}
-
-// A field longer than the loader reads (a long text pasted by mistake) would leave a file that
-// neither the editor nor the service loads: the refusal names the field's attribute.
-TEST_F(configuratorFixture, aFieldLongerThanTheLoaderReadsIsNamed) {
-    writeConfiguration(configured);
-    const std::string pasted(16385, 'r');
-    whenEditing([&] {
-        ASSERT_TRUE(select("Quorvel service"));
-        type("SMTP server", pasted);
-        guiTest::click(button("OK"));
-    });
-    whenEditing([&] {
-        ASSERT_TRUE(select("Quorvel service"));
-        EXPECT_EQ(field("SMTP server"), pasted);
-        guiTest::click(button("Cancel"));
-    });
-    int exitCode = -1;
-    wxTEST_DIALOG(exitCode = run(),
-                  expectBox("Error", notSaved(configurationPath(),
-                                              "the attribute \"server\" of a \"qv-config\" "
-                                              "element makes its tag longer than 16384 bytes, "
-                                              "which the programs do not load")));
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(configuration(), configured);
+// A field that would leave a file that neither the editor nor the service loads (a character XML
+// cannot carry, or a text longer than the loader reads, pasted by mistake) is not saved: the
+// refusal names the field's attribute, and the old file and the edits stay.
+TEST_F(configuratorFixture, aFieldThatWouldNotLoadAgainIsNamedAndNotSaved) {
+    struct fieldCase {
+        const char* name;
+        std::string value;
+        const char* reason;
+    };
+    const fieldCase cases[] = {
+        {"a character that XML cannot carry", "relay\x1b.example.org",
+         "the attribute \"server\" of a \"qv-config\" element holds the character U+001B, which "
+         "an XML file cannot carry"},
+        {"longer than the loader reads", std::string(16385, 'r'),
+         "the attribute \"server\" of a \"qv-config\" element makes its tag longer than 16384 "
+         "bytes, which the programs do not load"},
+    };
+    for (const fieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeConfiguration(configured);
+        whenEditing([&] {
+            ASSERT_TRUE(select("Quorvel service"));
+            type("SMTP server", c.value);
+            guiTest::click(button("OK"));
+        });
+        whenEditing([&] {
+            ASSERT_TRUE(select("Quorvel service"));
+            EXPECT_EQ(field("SMTP server"), wxString::FromUTF8(c.value));
+            guiTest::click(button("Cancel"));
+        });
+        int exitCode = -1;
+        wxTEST_DIALOG(exitCode = run(),
+                      expectBox("Error", notSaved(configurationPath(), c.reason)));
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(configuration(), configured);
+        guiTest::pumpEvents();
+        EXPECT_TRUE(program.scCalls().empty());
+    }
 }
 
 // After a refused save the editor comes back where the user left it, as large as it was: where it

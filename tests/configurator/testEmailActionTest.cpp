@@ -16,7 +16,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <wx/uiaction.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -272,23 +271,10 @@ TEST_F(configuratorFixture, afterTheTestTheFocusIsBackOnTheButtonAndEscapeWorks)
         ASSERT_TRUE(select("Quorvel service"));
         test = button("Send a test e-mail");
         ASSERT_NE(test, nullptr);
-        std::string boxTitle;
-        guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
-            boxTitle = box.GetTitle().utf8_string();
-            guiTest::answerMessageBox(box, wxID_OK);
-        });
-        // Without a window manager the keyboard goes to the window under the mouse.
-        wxUIActionSimulator keys;
-        keys.MouseMove(dialog->GetScreenRect().GetTopLeft() + wxPoint(10, 10));
-        dialog->Raise();
-        test->SetFocus();
-        ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == test; }));
-        keys.Char(WXK_SPACE);
-        ASSERT_TRUE(guiTest::pumpUntil([&] { return !boxTitle.empty(); }));
-        EXPECT_EQ(boxTitle, "Test passed");
+        EXPECT_EQ(guiTest::pressKeyOnAndConfirm(test, WXK_SPACE), "Test passed");
         guiTest::pumpEvents();
         focusedAfter = wxWindow::FindFocus();
-        keys.Char(WXK_ESCAPE);
+        guiTest::pressKey(dialog, WXK_ESCAPE);
         EXPECT_TRUE(guiTest::pumpUntil([&] { return !dialog->IsModal(); }))
             << "Escape ends the editor";
     });

@@ -7,6 +7,7 @@
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/childProcess.h"
+#include "tests/fixtures/managedFile.h"
 #include "tests/fixtures/progressDialogs.h"
 #include "tests/fixtures/saveFaults.h"
 #include "tests/fixtures/smtpTestServer.h"
@@ -21,7 +22,6 @@
 #include <memory>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/uiaction.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -168,24 +168,11 @@ TEST_F(saverPageTest, afterTheTestTheFocusIsBackOnTheButtonAndEscapeWorks) {
     w->goToSaver(hostAndPort(server));
     auto* test = dynamic_cast<wxButton*>(w->saver().FindWindow(1));
     ASSERT_NE(test, nullptr);
-    std::string boxTitle;
-    guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
-        boxTitle = box.GetTitle().utf8_string();
-        guiTest::answerMessageBox(box, wxID_OK);
-    });
-    // Without a window manager the keyboard goes to the window under the mouse.
-    wxUIActionSimulator keys;
-    keys.MouseMove(w->wizard()->GetScreenRect().GetTopLeft() + wxPoint(10, 10));
-    w->wizard()->Raise();
-    test->SetFocus();
-    ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == test; }));
-    keys.Char(WXK_SPACE);
-    ASSERT_TRUE(guiTest::pumpUntil([&] { return !boxTitle.empty(); }));
-    EXPECT_EQ(boxTitle, "Test passed");
+    EXPECT_EQ(guiTest::pressKeyOnAndConfirm(test, WXK_SPACE), "Test passed");
     EXPECT_TRUE(w->saver().testPassed);
     guiTest::pumpEvents();
     EXPECT_EQ(wxWindow::FindFocus(), test);
-    keys.Char(WXK_ESCAPE);
+    guiTest::pressKey(w->wizard(), WXK_ESCAPE);
     EXPECT_TRUE(guiTest::pumpUntil([&] { return w->ended(); })) << "Escape ends the wizard";
 }
 
@@ -327,31 +314,19 @@ TEST_F(saverPageTest, aNewConfigurationIsReadableByItsOwnerOnly) {
 // the new configuration into that file, which keeps its mode and owner, and the link stays.
 TEST_F(saverPageTest, aCommitThroughALinkWritesTheLinkedFile) {
     root.write("srv/managed/qv.xml", "<qv-config sysid='managed'/>");
-    const std::string managed = root / "srv/managed/qv.xml";
-    ::chmod(managed.c_str(), 0640);
-    const bool asRoot = ::geteuid() == 0;
-    if (asRoot) {
-        ASSERT_EQ(::chown(managed.c_str(), 65534, 65534), 0);
-    }
+    managedFile managed(root / "srv/managed/qv.xml");
     root.makeDirectories("etc/Quorvel");
-    std::filesystem::create_symlink(managed, configurationFile(root));
+    std::filesystem::create_symlink(managed.path(), configurationFile(root));
     open();
     w->goToSaver();
     commit();
     ASSERT_EQ(w->current(), w->last());
 
-    EXPECT_EQ(std::filesystem::read_symlink(configurationFile(root)), managed);
-    EXPECT_NE(scratchRoot::readAll(managed).find("<qv-config sysid=\"studio\""), std::string::npos)
-        << scratchRoot::readAll(managed);
-    struct stat info;
-    ASSERT_EQ(::lstat(managed.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(info.st_uid, asRoot ? 65534u : ::geteuid());
-    EXPECT_EQ(std::vector<std::filesystem::path>(
-                  std::filesystem::directory_iterator(root / "srv/managed"), {}),
-              std::vector<std::filesystem::path>{managed})
-        << "no file left aside";
+    EXPECT_EQ(std::filesystem::read_symlink(configurationFile(root)), managed.path());
+    EXPECT_NE(scratchRoot::readAll(managed.path()).find("<qv-config sysid=\"studio\""),
+              std::string::npos)
+        << scratchRoot::readAll(managed.path());
+    managed.expectKept();
 }
 
 // A commit that cannot write qv.xml says why in an "Error" box and keeps the wizard on the saver

@@ -1,5 +1,6 @@
 #include "xmlconfig/xmlFileSave.h"
 
+#include "tests/fixtures/managedFile.h"
 #include "tests/fixtures/saveFaults.h"
 #include "tests/fixtures/scopedUmask.h"
 #include "tests/fixtures/scratchFolder.h"
@@ -96,26 +97,12 @@ TEST(xmlFileSave, aNewFileIsWrittenWithIndentTwoIntoNewFoldersForItsOwnerOnly) {
 
 TEST(xmlFileSave, aReplacedFileKeepsItsModeAndOwner) {
     scratchFolder folder;
-    std::string path = folder / "qv.xml";
     folder.write("qv.xml", "old");
-    ::chmod(path.c_str(), 0640);
-    bool asRoot = ::geteuid() == 0;
-    if (asRoot) {
-        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-    }
-    fileSaveResult result = saveXmlFile(parsed(smallText), path);
+    managedFile kept(folder / "qv.xml");
+    fileSaveResult result = saveXmlFile(parsed(smallText), kept.path());
     ASSERT_TRUE(result.saved) << result.reason;
-    EXPECT_EQ(read(path), smallText);
-    EXPECT_EQ(modeOf(path), 0640u);
-    struct stat info;
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    if (asRoot) {
-        EXPECT_EQ(info.st_uid, 65534u);
-        EXPECT_EQ(info.st_gid, 65534u);
-    } else {
-        EXPECT_EQ(info.st_uid, ::geteuid()) << "only root may give a file away";
-    }
-    EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+    EXPECT_EQ(read(kept.path()), smallText);
+    kept.expectKept();
 }
 
 // A qv.xml linked to a file that an administrator manages in another folder: the save writes
@@ -126,31 +113,20 @@ TEST(xmlFileSave, aLinkedFileIsSavedWhereTheLinksLead) {
     folder.makeDirectories("etc/Quorvel");
     folder.makeDirectories("srv/managed");
     folder.makeDirectories("srv/links");
-    std::string managed = folder / "srv/managed/qv.xml";
     folder.write("srv/managed/qv.xml", "old");
-    ::chmod(managed.c_str(), 0640);
-    bool asRoot = ::geteuid() == 0;
-    if (asRoot) {
-        ASSERT_EQ(::chown(managed.c_str(), 65534, 65534), 0);
-    }
+    managedFile managed(folder / "srv/managed/qv.xml");
     // A chain: the configuration's link leads to another link, which leads to the file.
     fs::create_symlink("../../srv/links/current", folder / "etc/Quorvel/qv.xml");
-    fs::create_symlink(folder / "srv/managed/qv.xml", folder / "srv/links/current");
+    fs::create_symlink(managed.path(), folder / "srv/links/current");
 
     fileSaveResult result = saveXmlFile(parsed(smallText), folder / "etc/Quorvel/qv.xml");
     ASSERT_TRUE(result.saved) << result.reason;
-    EXPECT_EQ(read(managed), smallText);
-    EXPECT_EQ(modeOf(managed), 0640u);
-    struct stat info;
-    ASSERT_EQ(::lstat(managed.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_uid, asRoot ? 65534u : ::geteuid());
-    EXPECT_EQ(info.st_gid, asRoot ? 65534u : ::getegid());
+    EXPECT_EQ(read(managed.path()), smallText);
+    managed.expectKept();
     EXPECT_EQ(fs::read_symlink(folder / "etc/Quorvel/qv.xml"), "../../srv/links/current");
-    EXPECT_EQ(fs::read_symlink(folder / "srv/links/current"), folder / "srv/managed/qv.xml");
+    EXPECT_EQ(fs::read_symlink(folder / "srv/links/current"), managed.path());
     EXPECT_TRUE(leftovers(folder / "etc/Quorvel", "qv.xml").empty());
     EXPECT_TRUE(leftovers(folder / "srv/links", "current").empty());
-    EXPECT_TRUE(leftovers(folder / "srv/managed", "qv.xml").empty());
 }
 
 // Each failure names its cause and leaves the old file as it was, with no temporary file behind.

@@ -4,27 +4,7 @@
 #include "editorTesting.h"
 #include "testSchemas.h"
 
-#include <wx/uiaction.h>
-
-namespace {
-
-class keyboardFocus : public editorFixture {
-protected:
-    // As a user at the keyboard does: the mouse rests on the dialog (without a window manager the
-    // keyboard goes to the window under it), the focus is on the button, and Space presses it.
-    void pressWithSpace(wxButton* pressed) {
-        ASSERT_NE(pressed, nullptr);
-        keys.MouseMove(dialog->GetScreenRect().GetTopLeft() + wxPoint(10, 10));
-        dialog->Raise();
-        pressed->SetFocus();
-        ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == pressed; }));
-        keys.Char(WXK_SPACE);
-    }
-
-    wxUIActionSimulator keys;
-};
-
-} // namespace
+using keyboardFocus = editorFixture;
 
 TEST_F(keyboardFocus, aPanelRebuiltByItsOwnButtonGivesTheFocusToTheNewPanel) {
     struct buttonCase {
@@ -53,7 +33,7 @@ TEST_F(keyboardFocus, aPanelRebuiltByItsOwnButtonGivesTheFocusToTheNewPanel) {
         if (*c.choice != '\0') {
             choose(c.choice);
         }
-        pressWithSpace(button(c.button));
+        guiTest::pressKeyOn(button(c.button), WXK_SPACE);
         ASSERT_TRUE(guiTest::pumpUntil([&] {
             return tree()->GetItemText(tree()->GetSelection()).utf8_string() == c.selectedAfter;
         }));
@@ -67,7 +47,7 @@ TEST_F(keyboardFocus, aPanelRebuiltByItsOwnButtonGivesTheFocusToTheNewPanel) {
             EXPECT_EQ(focused, control<wxWindow>(c.focusedLabel));
         }
         // Escape presses Cancel, which hides a dialog shown without a modal loop.
-        keys.Char(WXK_ESCAPE);
+        guiTest::pressKey(dialog, WXK_ESCAPE);
         EXPECT_TRUE(guiTest::pumpUntil([&] { return !dialog->IsShown(); }))
             << "Escape ends the dialog";
     }
