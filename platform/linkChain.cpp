@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,14 @@ linkChainEnd followLinkChain(const std::string& path) {
         if (links == longestChain) {
             return {std::string(), "it is a link, and its chain of links runs in a loop without "
                                    "reaching a file"};
+        }
+        // The editor runs with the rights of an administrator: a link that another user could
+        // plant would let that user choose which file the save overwrites.
+        if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
+            return {std::string(), "it is a link that belongs to another user (user id " +
+                                       std::to_string(info.st_uid) +
+                                       "), and a save follows only the links of root or of the "
+                                       "user who saves"};
         }
         std::string target;
         if (!readLink(current, target)) {

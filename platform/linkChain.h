@@ -15,6 +15,7 @@ struct linkChainEnd {
 };
 
 // Follows the chain of links that starts at the path (each relative link from its own folder).
-// A link to a name that does not exist, a chain that runs in a loop, and one that ends at
-// something other than a regular file are refused with the reason.
+// A link to a name that does not exist, a chain that runs in a loop, one that ends at something
+// other than a regular file, and a link that belongs to a user other than root and this process's
+// (who could make the save overwrite any file) are refused with the reason.
 linkChainEnd followLinkChain(const std::string& path);

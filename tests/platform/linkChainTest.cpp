@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -112,4 +113,26 @@ TEST(linkChain, aChainEndsAtItsFileOrSaysWhyItLeadsNowhere) {
             EXPECT_EQ(end.path, dir + "/" + c.path);
         }
     }
+}
+
+// The editor runs as an administrator: a link that another user planted would choose the file
+// the save overwrites, so only the links of root and of the user who saves are followed. (Only
+// root can give a link to another user.)
+TEST(linkChain, aLinkOfAnotherUserIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a link to another user";
+    }
+    scratchFolder scratch;
+    scratch.makeDirectories("etc");
+    scratch.write("victim", "content");
+    fs::create_symlink(scratch / "victim", scratch / "etc/qv.xml");
+    ASSERT_EQ(::lchown((scratch / "etc/qv.xml").c_str(), 65534, 65534), 0);
+    linkChainEnd end = followLinkChain(scratch / "etc/qv.xml");
+    EXPECT_EQ(end.path, "");
+    EXPECT_EQ(end.problem, "it is a link that belongs to another user (user id 65534), and a save "
+                           "follows only the links of root or of the user who saves");
+
+    // A chain is followed only as long as every link in it is trusted.
+    fs::create_symlink("qv.xml", scratch / "etc/first");
+    EXPECT_EQ(followLinkChain(scratch / "etc/first").problem, end.problem);
 }
