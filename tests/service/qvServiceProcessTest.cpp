@@ -612,3 +612,37 @@ TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
                   2);
     }
 }
+
+// A reload sent while an alarm is being delivered lets the delivery finish: the server answers the
+// message a second after it came, the alarm arrives and nothing fails, and then the reload
+// completes.
+TEST_F(qvServiceProcess, aReloadLetsTheAlarmUnderWayArrive) {
+    smtpTestServerOptions options;
+    options.dataReplyDelay = std::chrono::seconds(1);
+    smtpTestServer server(options);
+    std::string dir = recordings("studio");
+    auto configuration = [&](const std::string& spelling) {
+        return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'>" +
+               quickMonitor(spelling, "error_email='true' email='a@example.org'") + "</qv-config>";
+    };
+    writeConfiguration(configuration(dir));
+    childProcess& service = start();
+    ASSERT_TRUE(waitFor([&] { return server.count("data") == 1; }));
+
+    // The reloaded file spells the directory otherwise, so that its unit's events stand out.
+    writeConfiguration(configuration(dir + "/"));
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(silence(dir + "/"))) << "the reload completes";
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(
+        subjects({server.messages()[0]}),
+        std::vector<std::string>{"a@example.org : No audio is being received in " + dir + "."});
+    EXPECT_EQ(server.count("lost"), 0);
+    for (const std::string& event : root.events()) {
+        EXPECT_EQ(event.find("Error Quorvel 0xC0000064"), std::string::npos) << event;
+    }
+
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
