@@ -26,6 +26,30 @@ int abandonWhenAsked(void* check, curl_off_t, curl_off_t, curl_off_t, curl_off_t
     return (*static_cast<const boost::function<bool()>*>(check))() ? 1 : 0;
 }
 
+// The server's answer to the recipient, for a report. Nothing else of the dialogue is kept; the
+// login's lines pass by unseen.
+struct recipientAnswer {
+    bool awaited = false;
+    std::string reply;
+};
+
+// libcurl hands every command and every reply line of the session through here.
+int noteRecipientAnswer(CURL*, curl_infotype type, char* data, size_t size, void* answer) {
+    recipientAnswer& noted = *static_cast<recipientAnswer*>(answer);
+    const std::string line(data, size);
+    if (type == CURLINFO_HEADER_OUT) {
+        noted.awaited = line.compare(0, 8, "RCPT TO:") == 0;
+        if (noted.awaited) {
+            noted.reply.clear();
+        }
+    } else if (type == CURLINFO_HEADER_IN && noted.awaited) {
+        // The lines of an answer of several lines are joined into one.
+        noted.reply +=
+            (noted.reply.empty() ? "" : " ") + line.substr(0, line.find_last_not_of("\r\n") + 1);
+    }
+    return 0;
+}
+
 // Verification results of OpenSSL that mean only that no trusted certificate vouches for the
 // server's: its issuer, or the certificate itself, is unknown here.
 bool lacksTrustedIssuer(long verification) {
@@ -35,9 +59,11 @@ bool lacksTrustedIssuer(long verification) {
 }
 
 // libcurl's text for the failure; where the user can mend the cause, followed by what happened
-// and what to do, else by libcurl's details when it has any. Both mendable causes arise only with
-// a login, which goes only over verified TLS.
-std::string failureText(CURL* curl, CURLcode code, const char* details) {
+// and what to do, else by libcurl's details when it has any. The two causes of the session arise
+// only with a login, which goes only over verified TLS. A refused recipient is named with the
+// server's answer, which says why.
+std::string failureText(CURL* curl, CURLcode code, const char* details,
+                        const recipientAnswer& answer, const std::string& recipient) {
     std::string text = curl_easy_strerror(code);
     long verification = 0;
     curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verification);
@@ -50,6 +76,8 @@ std::string failureText(CURL* curl, CURLcode code, const char* details) {
                 "certificate of its issuer) in the environment variable QV_CA_FILE.";
     } else if (code == CURLE_PEER_FAILED_VERIFICATION && *details != '\0') {
         text += std::string(" (") + details + ").";
+    } else if (!answer.reply.empty() && answer.reply[0] != '2') {
+        text += ". The server refused the recipient " + recipient + ": " + answer.reply;
     }
     return text;
 }
@@ -88,7 +116,8 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     }
     // Each address is one SMTP command: a line break in it must not start another.
     std::string envelopeSender = withoutLineBreaks(sender);
-    curl_slist* recipients = curl_slist_append(nullptr, withoutLineBreaks(recipient).c_str());
+    std::string envelopeRecipient = withoutLineBreaks(recipient);
+    curl_slist* recipients = curl_slist_append(nullptr, envelopeRecipient.c_str());
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     if (!username.empty()) {
@@ -119,6 +148,11 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     char details[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, details);
+    // The dialogue goes to noteRecipientAnswer only; nothing is printed.
+    recipientAnswer answer;
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &noteRecipientAnswer);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &answer);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     if (abandonCheck) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abandonWhenAsked);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abandonCheck);
@@ -127,9 +161,9 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
 
     CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK && errorLogger != nullptr) {
-        errorLogger->log(
-            (boost::format("SMTP (%s) failed: %s\n") % url % failureText(curl, code, details))
-                .str());
+        errorLogger->log((boost::format("SMTP (%s) failed: %s\n") % url %
+                          failureText(curl, code, details, answer, envelopeRecipient))
+                             .str());
     }
 
     curl_slist_free_all(recipients);

@@ -2,6 +2,7 @@
 
 #include "crashreport/moduleinfo/codeModulePath.h"
 #include "mail/mailerBasic.h"
+#include "service/libraryBuildId.h"
 #include "service/mailStackEntry.h"
 
 #include <dlfcn.h>
@@ -32,29 +33,47 @@ const char* const mailStackFileName = "qv_mailstack.so";
 mailStack::mailStack(const std::string& libraryPath) : path(libraryPath), factory(nullptr) {}
 
 mailer* mailStack::newMailer() {
-    std::call_once(loading, &mailStack::load, this);
-    if (factory == nullptr) {
-        return new unloadedMailer(failure);
+    if (factoryFunction loaded = factory) {
+        return loaded();
     }
-    return factory();
+    std::string failure;
+    {
+        // One thread loads; the others find its library, or try again after its failure.
+        std::lock_guard<std::mutex> guard(loading);
+        if (factory == nullptr) {
+            failure = load();
+        }
+    }
+    if (factoryFunction loaded = factory) {
+        return loaded();
+    }
+    return new unloadedMailer(failure);
 }
 
-// Never unloaded: libcurl's set-up stays for the life of the process.
-void mailStack::load() {
+// A library that is used is never unloaded: libcurl's set-up stays for the life of the process.
+// One that is refused is unloaded again, so that the next try loads the file then at the path.
+std::string mailStack::load() {
     const std::string cannot = "The mail library " + path + " could not be loaded: ";
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
-        failure = cannot + (why != nullptr ? why : "unknown reason");
-        return;
+        return cannot + (why != nullptr ? why : "unknown reason");
     }
     void* entry = dlsym(library, mailStackEntryName);
     if (entry == nullptr) {
-        failure = cannot + "it lacks " + mailStackEntryName;
         dlclose(library);
-        return;
+        return cannot + "it lacks " + mailStackEntryName;
     }
-    factory = reinterpret_cast<mailer* (*)()>(entry);
+    // Its mailers must match this program's idea of a mailer, which only its own build ensures.
+    const std::string found = libraryBuildId(library);
+    if (found != mailStackBuildId) {
+        dlclose(library);
+        return cannot + "it belongs to another build than this program (build id " +
+               (found.empty() ? std::string("none") : found) + ", expected " + mailStackBuildId +
+               "): install the files of one build together";
+    }
+    factory = reinterpret_cast<factoryFunction>(entry);
+    return std::string();
 }
 
 mailStack& programMailStack() {

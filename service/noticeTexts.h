@@ -7,6 +7,6 @@
 // dropped.
 std::string formatDuration(const wxTimeSpan& duration);
 
-// A moment in local time as "14:05 +0100 Tue, 22 Mar 2022". The offset is the local zone's
-// standard offset from UTC, without daylight saving; the names are English.
+// A moment in local time as "14:05 +0100 Tue, 22 Mar 2022", with the local zone's offset from UTC
+// in effect at that moment (daylight saving included); the names are English.
 std::string formatTimestamp(const wxDateTime& moment);

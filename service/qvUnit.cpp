@@ -50,9 +50,10 @@ bool longerThan(const wxTimeSpan& elapsed, int minutes) {
 
 qvUnit::qvUnit(threadGroup* group, const mailerCreatorFunction& mailers, const logFunction& logger,
                const xmlElement& monitor, const xmlElement& root,
-               const monitorFactoryFunction& monitors, const clockFunction& clk)
+               const monitorFactoryFunction& monitors, const clockFunction& clk,
+               std::chrono::steady_clock::duration grace)
     : controllableThread(group), createMailer(mailers), log(logger), monitorFactory(monitors),
-      clock(clk) {
+      clock(clk), mailGrace(grace) {
     wxXmlNode* m = monitor.node;
     bool okReports = xmlAttribute(m, "ok_reports").asBool();
     dir = xmlAttribute(m, "dir").asString();
@@ -210,11 +211,12 @@ bool qvUnit::probeWritable() const {
     return written && closed;
 }
 
-// A stop or reload waits for this thread: once it is asked for, the mail under way is abandoned
-// and no further recipient is tried.
+// A stop or reload waits for this thread. The notice under way, to every recipient, still goes
+// out within the grace: the alarm is not lost to an administrator's reload. Past the grace, the
+// mail under way is abandoned and no further recipient is tried.
 void qvUnit::sendMail(const std::string& subject, const std::string& body) {
     for (const std::string& recipient : recipients) {
-        if (stopRequested()) {
+        if (mailAbandoned()) {
             return;
         }
         std::unique_ptr<mailer> m(createMailer());
@@ -223,9 +225,13 @@ void qvUnit::sendMail(const std::string& subject, const std::string& body) {
         }
         m->setMessage(sysid + ": " + subject, body);
         m->setRecipient(recipient);
-        m->setAbandonCheck(boost::bind(&qvUnit::stopRequested, this));
+        m->setAbandonCheck(boost::bind(&qvUnit::mailAbandoned, this));
         m->send();
     }
+}
+
+bool qvUnit::mailAbandoned() const {
+    return stopRequestedFor(mailGrace);
 }
 
 void qvUnit::logReport(unsigned event, bool, const wxTimeSpan& duration,

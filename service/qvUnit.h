@@ -7,6 +7,7 @@
 #include "xmlconfig/xmlElement.h"
 
 #include <boost/function.hpp>
+#include <chrono>
 #include <list>
 #include <string>
 #include <wx/datetime.h>
@@ -24,12 +25,18 @@ public:
     typedef boost::function<dirMonitor*(std::string)> monitorFactoryFunction;
     typedef boost::function<wxDateTime()> clockFunction;
 
+    // How long a notice under way may go on once the unit is told to stop (a reload or the
+    // service's stop): a healthy server answers within milliseconds, and a dead one must not
+    // hold the stop for long.
+    static constexpr std::chrono::seconds mailGraceAtStop{5};
+
     // Reads the monitor element (and the root's defaults), joins the group and starts the thread.
-    // The clock is the system clock unless a test supplies its own.
+    // The clock is the system clock and the grace mailGraceAtStop, unless a test supplies its own.
     qvUnit(threadGroup* group, const mailerCreatorFunction& createMailer, const logFunction& log,
            const xmlElement& monitor, const xmlElement& root,
            const monitorFactoryFunction& monitorFactory,
-           const clockFunction& clock = &wxDateTime::UNow);
+           const clockFunction& clock = &wxDateTime::UNow,
+           std::chrono::steady_clock::duration mailGrace = mailGraceAtStop);
     ~qvUnit() override;
 
 protected:
@@ -44,6 +51,7 @@ private:
     void resetSilence(const wxDateTime& now);
     bool probeWritable() const;
     void sendMail(const std::string& subject, const std::string& body);
+    bool mailAbandoned() const;
     void logReport(unsigned event, bool repeat, const wxTimeSpan& duration,
                    const std::string& directory);
     void mailSilence(bool repeat, const wxTimeSpan& duration);
@@ -62,6 +70,7 @@ private:
     logFunction log;
     monitorFactoryFunction monitorFactory;
     clockFunction clock;
+    const std::chrono::steady_clock::duration mailGrace;
     faultMonitor silenceMonitor;
     faultMonitor writabilityMonitor;
     wxDateTime lastAudio;

@@ -31,6 +31,15 @@ std::string signedDecimal(std::uint32_t id) {
     return std::to_string(static_cast<std::int32_t>(id));
 }
 
+// The texts of the service and of the mail code may end in a line feed, as a line of output does;
+// an event is one line of its own, where that end would show as an escape. Line breaks inside the
+// text stay, escaped where the line is written. The insertion strings of the other events are
+// names, copied as they are.
+std::string withoutLineEnd(std::string text) {
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    return text;
+}
+
 } // namespace
 
 void serviceSupport::impl::registerEventLogSource() {
@@ -69,6 +78,7 @@ void serviceSupport::impl::log(unsigned id, std::list<std::string> strings) {
 }
 
 void serviceSupport::impl::logError(std::string text) {
+    text = withoutLineEnd(text);
     if (eventSource != nullptr &&
         reportEvent(eventSource, eventType::error, serviceMessage::error, {text})) {
         return;
@@ -77,6 +87,7 @@ void serviceSupport::impl::logError(std::string text) {
 }
 
 void serviceSupport::impl::logInformation(std::string text) {
+    text = withoutLineEnd(text);
     if (eventSource != nullptr &&
         reportEvent(eventSource, eventType::information, serviceMessage::information, {text})) {
         return;
@@ -85,6 +96,7 @@ void serviceSupport::impl::logInformation(std::string text) {
 }
 
 void serviceSupport::impl::logWarning(std::string text) {
+    text = withoutLineEnd(text);
     if (eventSource != nullptr &&
         reportEvent(eventSource, eventType::warning, serviceMessage::warning, {text})) {
         return;

@@ -3,12 +3,16 @@
 #include "platform/threadBody.h"
 #include "support/threadGroup.h"
 
+#include <limits>
 #include <pthread.h>
 #include <stdexcept>
 
 namespace {
 
 pthread_key_t threadEndKey();
+
+constexpr std::chrono::steady_clock::rep notRequested =
+    std::numeric_limits<std::chrono::steady_clock::rep>::max();
 
 // The group hears of a thread's end from the destructor of a per-thread key, which the system
 // runs after every thread_local destructor. It waits one more round of key destructors, so that
@@ -40,7 +44,7 @@ pthread_key_t threadEndKey() {
 
 controllableThread::controllableThread(threadGroup* g)
     : wxThread(wxTHREAD_DETACHED), group(g), acknowledge(1, 1), commandReady(0, 1), left(false),
-      stopping(false) {
+      stopRequestedAt(notRequested) {
     threadEndKey();
     group->add(this);
 }
@@ -62,9 +66,19 @@ void controllableThread::resume() {
 }
 
 void controllableThread::stop() {
-    // Visible at once, before the wait for an earlier command's acknowledgement.
-    stopping = true;
+    // Visible at once, before the wait for an earlier command's acknowledgement. A later stop
+    // does not lengthen the grace of the first.
+    std::chrono::steady_clock::rep unset = notRequested;
+    stopRequestedAt.compare_exchange_strong(
+        unset, std::chrono::steady_clock::now().time_since_epoch().count());
     send(commandStop);
+}
+
+bool controllableThread::stopRequestedFor(std::chrono::steady_clock::duration grace) const {
+    const std::chrono::steady_clock::rep at = stopRequestedAt;
+    const std::chrono::steady_clock::rep now =
+        std::chrono::steady_clock::now().time_since_epoch().count();
+    return at != notRequested && now - at >= grace.count();
 }
 
 void controllableThread::send(int newCommand) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <wx/thread.h>
 
 class threadGroup;
@@ -29,10 +30,11 @@ protected:
     // the thread stays in here.
     bool checkControl();
 
-    // Thread side, at any moment: true once a controller has begun to send the stop command,
-    // also before the thread has consumed it. Work that may last long (a mail to a server that
-    // does not answer) asks it, so that a stop never waits for that work to end.
-    bool stopRequested() const { return stopping; }
+    // Thread side, at any moment: true once a controller began to send the stop command at least
+    // `grace` ago, also before the thread has consumed it. Work that may last long (a mail to a
+    // server that does not answer) asks it, so that a stop waits for that work no longer than
+    // about the grace.
+    bool stopRequestedFor(std::chrono::steady_clock::duration grace) const;
 
     threadGroup* getGroup() const { return group; }
 
@@ -57,5 +59,6 @@ private:
     int command;
     // Set once the thread consumes nothing more: controllers then pass it by.
     std::atomic<bool> left;
-    std::atomic<bool> stopping;
+    // When the first stop was requested, on the steady clock; notRequested before.
+    std::atomic<std::chrono::steady_clock::rep> stopRequestedAt;
 };

@@ -59,3 +59,8 @@ void threadGroup::stopAll() {
     emptied.wait(guard, [this] { return threads.empty() && ending == 0; });
     --stopping;
 }
+
+bool threadGroup::stopUnderWay() {
+    std::lock_guard<std::mutex> guard(lock);
+    return stopping > 0;
+}

@@ -30,6 +30,8 @@ public:
     // Returns once the group is empty: every member, including one that joins while this runs,
     // has been stopped and has left.
     void stopAll();
+    // True while a stopAll waits for the members, which have all been sent their stop.
+    bool stopUnderWay();
 
 private:
     // Standard primitives rather than the toolkit's: threadEnded runs while the system thread is

@@ -122,6 +122,19 @@ TEST(testEmailAction, aFailedAddressShowsOneMailErrorAndTheNextIsTried) {
                   mailError(urlOf(server), CURLE_COULDNT_CONNECT));
 }
 
+// A recipient that the server refuses is named in its box, with the server's answer.
+TEST(testEmailAction, aRefusedRecipientIsNamedInItsMailErrorBox) {
+    smtpTestServerOptions options;
+    options.refusedRecipients = {"gone@example.org"};
+    smtpTestServer server(options);
+    mailElement element(settingsFor(server, "gone@example.org;b@example.org"));
+    wxTEST_DIALOG(
+        element.press(),
+        expectBox("Mail error", refusedRecipientFailure(urlOf(server), "gone@example.org")),
+        passed("b@example.org"));
+    EXPECT_EQ(recipientsOf(server), std::vector<std::string>{"b@example.org"});
+}
+
 // A server that never answers holds the test while a progress dialog names the address; Cancel
 // ends the test at once instead of after the transfer's 30-second bound, shows no box, and the
 // addresses after it are not tried.

@@ -1,4 +1,5 @@
 #include "tests/fixtures/parsedMessage.h"
+#include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/testMailers.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,38 @@ TEST(smtpTransfer, lineBreaksInAddressesNeverBecomeCommandsOrHeaderFields) {
             parsedMessage message(r.content);
             EXPECT_FALSE(message.root().header().hasField("Bcc")) << c.subject;
             EXPECT_EQ(fieldValue(message.root(), "Subject").find('\n'), std::string::npos);
+        }
+    }
+}
+
+// A recipient that the server refuses is named in the report, with the server's own answer, also
+// when the answer comes over TLS; the login's secret appears nowhere.
+TEST(smtpTransfer, aRefusedRecipientIsNamedWithTheServersAnswer) {
+    scratchFolder folder;
+    const smtpTestServerOptions secure = starttlsWithLogin(folder.path(), "studio", "s3cret");
+    for (bool login : {false, true}) {
+        SCOPED_TRACE(login ? "over STARTTLS with a login" : "plain SMTP");
+        smtpTestServerOptions options = login ? secure : smtpTestServerOptions();
+        options.refusedRecipients = {"nobody@example.com"};
+        smtpTestServer server(options);
+        scopedEnvironment trust("QV_CA_FILE",
+                                login ? secure.certificate.certificateFile.c_str() : nullptr);
+        recordingMailLogger log;
+        auto m = login ? mailerFor(server, &log, "studio", "s3cret") : mailerFor(server, &log);
+        m->setAttempts(1);
+        m->setRecipient("nobody@example.com");
+        EXPECT_FALSE(m->send());
+        EXPECT_EQ(log.all(), std::vector<std::string>{
+                                 refusedRecipientFailure(urlOf(server), "nobody@example.com")});
+        EXPECT_EQ(server.count("refuse-rcpt"), 1);
+
+        // The same mailer, sent to an address the server takes, reports nothing.
+        m->setRecipient("operator@example.com");
+        EXPECT_TRUE(m->send());
+        EXPECT_EQ(log.all().size(), 1u);
+        for (const std::string& report : log.all()) {
+            EXPECT_EQ(report.find("s3cret"), std::string::npos);
+            EXPECT_EQ(report.find("c3R1ZGlv"), std::string::npos) << "the login, encoded";
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "service/mailLogger.h"
 
+#include "mailStackFiles.h"
 #include "service/mailStack.h"
 #include "service/mailerCreator.h"
 #include "tests/fixtures/portProbe.h"
@@ -10,7 +11,7 @@
 
 #include <cstdlib>
 #include <curl/curl.h>
-#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/xml/xml.h>
@@ -139,37 +140,39 @@ TEST(mailLogger, reportsTheFailedDeliveryAfterTheLastFailedAttemptOnly) {
     }
 }
 
-// The mail stack is loaded with the first mail. When it cannot be, every mail fails with the
-// reason as a mail error, and the service goes on.
-TEST(mailerCreator, aMailStackThatCannotBeLoadedIsAMailErrorForEveryMail) {
+// The mail stack is loaded with the first mail. While it cannot be, every mail fails with the
+// reason of its own try as a mail error, and the service goes on; the next mail tries again, so
+// that a library put right at the same path is used without a restart, and then kept.
+TEST(mailerCreator, aMailStackThatCannotBeLoadedIsTriedAgainByTheNextMail) {
     scratchFolder folder;
-    std::ofstream(folder.path() + "/garbage.so") << "not a library";
-    struct loadCase {
-        std::string library;
-        std::string reason;
-    } cases[] = {
-        {folder.path() + "/missing.so", "No such file or directory"},
-        {folder.path() + "/garbage.so", "file too short"},
-        {QV_BIN_DIR "/dbghelp.so", "it lacks qvNewSmtpMailer"},
-    };
-    configurationRoot root({{"server", "127.0.0.1"}, {"port", "1"}, {"sender", "qv@example.com"}});
-    for (const loadCase& c : cases) {
-        SCOPED_TRACE(c.library);
-        mailStack stack(c.library);
-        recordingMailLogger log;
+    const std::string path = folder / mailStackFileName;
+    smtpTestServer server;
+    configurationRoot root({{"server", smtpTestServer::host()},
+                            {"port", std::to_string(server.port())},
+                            {"sender", "qv@example.com"}});
+    mailStack stack(path);
+    recordingMailLogger log;
+    const mailerCreator creator(&log, root.element(), &stack);
+    for (const mailStackFiles::unusable& c : mailStackFiles::cases()) {
+        SCOPED_TRACE(c.name);
+        c.put(path);
         for (int mail = 0; mail < 2; ++mail) {
-            EXPECT_FALSE(sendNotice(mailerCreator(&log, root.element(), &stack), "op@example.com"));
+            EXPECT_FALSE(sendNotice(creator, "op@example.com"));
         }
+        const std::string failed = "Email delivery from qv@example.com to op@example.com failed";
+        const std::string reason = mailStackFiles::failure(c, path) + "\n";
         const std::vector<std::string> reports = log.all();
-        ASSERT_EQ(reports.size(), 4u);
-        for (int mail = 0; mail < 2; ++mail) {
-            const std::string& report = reports[2 * mail];
-            EXPECT_EQ(report.rfind("The mail library " + c.library + " could not be loaded: ", 0),
-                      0u)
-                << report;
-            EXPECT_NE(report.find(c.reason), std::string::npos) << report;
-            EXPECT_EQ(reports[2 * mail + 1],
-                      "Email delivery from qv@example.com to op@example.com failed");
-        }
+        ASSERT_GE(reports.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(reports.end() - 4, reports.end()),
+                  (std::vector<std::string>{reason, failed, reason, failed}));
     }
+    const std::size_t failures = log.all().size();
+
+    mailStackFiles::installGood(path);
+    EXPECT_TRUE(sendNotice(creator, "first@example.com"));
+    // Loaded once and for all: the file may go.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(sendNotice(creator, "second@example.com"));
+    EXPECT_EQ(log.all().size(), failures);
+    ASSERT_TRUE(server.waitForMessages(2));
 }

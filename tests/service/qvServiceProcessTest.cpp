@@ -2,6 +2,7 @@
 // scratch folder, real directories, a real SMTP server, signals and sc.
 
 #include "mail/transferLimits.h"
+#include "mailStackFiles.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
@@ -29,7 +30,8 @@ const std::string reloading = "Information Quorvel 0x00000006 Reloading configur
 
 class qvServiceProcess : public serviceProcessFixture {
 public:
-    qvServiceProcess() : serviceProcessFixture(QV_BIN_DIR "/qv_service") {
+    explicit qvServiceProcess(const std::string& program = QV_BIN_DIR "/qv_service")
+        : serviceProcessFixture(program) {
         fs::create_directories(root.path() + "/etc/Quorvel");
     }
 
@@ -131,6 +133,23 @@ public:
     }
 
     std::vector<std::unique_ptr<childProcess>> running;
+};
+
+// The service's files copied into a folder of its own, where a test may change what lies beside
+// the program.
+struct ownProgramFolder {
+    ownProgramFolder() {
+        for (const char* file : {"qv_service", "qv_service.real", "qv-service-config-schema.xml"}) {
+            fs::copy_file(std::string(QV_BIN_DIR "/") + file, folder / file);
+        }
+    }
+    scratchFolder folder;
+};
+
+// qv_service started from such a folder.
+class qvServiceInItsOwnFolder : protected ownProgramFolder, public qvServiceProcess {
+public:
+    qvServiceInItsOwnFolder() : qvServiceProcess(folder / "qv_service") {}
 };
 
 std::vector<std::string> subjects(const std::vector<receivedMessage>& messages) {
@@ -611,4 +630,82 @@ TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
         EXPECT_EQ(countEvents(error("Email delivery from qv@example.org to a@example.org failed")),
                   2);
     }
+}
+
+// A reload sent while an alarm is being delivered lets the delivery finish: the server answers the
+// message a second after it came, the alarm arrives and nothing fails, and then the reload
+// completes.
+TEST_F(qvServiceProcess, aReloadLetsTheAlarmUnderWayArrive) {
+    smtpTestServerOptions options;
+    options.dataReplyDelay = std::chrono::seconds(1);
+    smtpTestServer server(options);
+    std::string dir = recordings("studio");
+    auto configuration = [&](const std::string& spelling) {
+        return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'>" +
+               quickMonitor(spelling, "error_email='true' email='a@example.org'") + "</qv-config>";
+    };
+    writeConfiguration(configuration(dir));
+    childProcess& service = start();
+    ASSERT_TRUE(waitFor([&] { return server.count("data") == 1; }));
+
+    // The reloaded file spells the directory otherwise, so that its unit's events stand out.
+    writeConfiguration(configuration(dir + "/"));
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(silence(dir + "/"))) << "the reload completes";
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(
+        subjects({server.messages()[0]}),
+        std::vector<std::string>{"a@example.org : No audio is being received in " + dir + "."});
+    EXPECT_EQ(server.count("lost"), 0);
+    for (const std::string& event : root.events()) {
+        EXPECT_EQ(event.find("Error Quorvel 0xC0000064"), std::string::npos) << event;
+    }
+
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
+
+// The mail library is loaded days after the program started, perhaps from a folder being
+// replaced. Each mail that finds it unusable fails with its own reason and the next mail tries
+// again: once the right library lies beside the program, mail goes out with no restart, and the
+// library stays loaded.
+TEST_F(qvServiceInItsOwnFolder, aMailLibraryThatCouldNotBeLoadedIsTriedAgainByTheNextMail) {
+    smtpTestServer server;
+    const std::string library = folder / mailStackFileName;
+    std::string dir = recordings("studio");
+    writeConfiguration("<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+                       "' sender='qv@example.org'><monitor dir='" + dir +
+                       "' enable_monitoring='true' check_silence='true' error_log='true' "
+                       "error_email='true' email='a@example.org'/></qv-config>");
+    const std::string failed = error("Email delivery from qv@example.org to a@example.org failed");
+    // Audio ends the silence, and the next quiet wait starts another: one more alarm mail.
+    int takes = 0;
+    auto nextAlarm = [&] { std::ofstream(dir + "/take-" + std::to_string(++takes) + ".au"); };
+
+    childProcess& service = start();
+    int mails = 0;
+    for (const mailStackFiles::unusable& c : mailStackFiles::cases()) {
+        SCOPED_TRACE(c.name);
+        c.put(library);
+        if (mails > 0) {
+            nextAlarm();
+        }
+        ++mails;
+        ASSERT_TRUE(waitFor([&] { return countEvents(failed) == mails; }));
+        EXPECT_EQ(countEvents(error(mailStackFiles::failure(c, library))), 1);
+    }
+
+    mailStackFiles::installGood(library);
+    nextAlarm();
+    ASSERT_TRUE(server.waitForMessages(1));
+    fs::remove(library);
+    nextAlarm();
+    ASSERT_TRUE(server.waitForMessages(2));
+    EXPECT_EQ(
+        subjects(server.messages()),
+        std::vector<std::string>(2, "a@example.org : No audio is being received in " + dir + "."));
+    EXPECT_EQ(countEvents(failed), mails);
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
 }

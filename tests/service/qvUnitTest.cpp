@@ -1,3 +1,4 @@
+#include "tests/fixtures/awaiting.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/scratchRoot.h"
 #include "tests/fixtures/threadsRefused.h"
@@ -277,8 +278,8 @@ TEST(qvUnit, probeFileIsNeverAudioAndAlwaysRemovedUnderARealMonitor) {
     EXPECT_TRUE(fs::is_empty(recordings.path()));
 }
 
-// A stop must not wait for notices to a mail server that never answers: the send under way is
-// abandoned, and no further recipient is tried.
+// A stop must not wait for notices to a mail server that never answers: past the grace (none
+// here) the send under way is abandoned, and no further recipient is tried.
 TEST(qvUnit, aStopReachesTheNoticeUnderWayAndNoFurtherRecipientIsTried) {
     unitHarness unit;
     unit.holdSends = true;
@@ -289,4 +290,22 @@ TEST(qvUnit, aStopReachesTheNoticeUnderWayAndNoFurtherRecipientIsTried) {
     unit.group.stopAll();
     EXPECT_EQ(unit.journal, (std::vector<std::string>{"event 3221225573", "mail a@example.org",
                                                       "abandoned a@example.org"}));
+}
+
+// Within the grace a stop lets the notice under way go out, to every recipient: a reload sent
+// while an alarm is being delivered does not swallow it.
+TEST(qvUnit, aStopLetsTheNoticeUnderWayGoOutToEveryRecipientWithinTheGrace) {
+    unitHarness unit;
+    unit.holdSends = true;
+    unit.mailGrace = std::chrono::hours(1);
+    unit.start(config("dir='/rec' check_silence='true' error_log='true' error_email='true' "
+                      "email='a@example.org;b@example.org;c@example.org'"));
+    unit.queueIdleAt(1);
+    ASSERT_TRUE(unit.awaitMails(1));
+    awaiting::background stopping([&] { unit.group.stopAll(); });
+    awaiting::until("the stop was sent", [&] { return unit.group.stopUnderWay(); });
+    unit.releaseSends();
+    stopping.finish("the stop");
+    EXPECT_EQ(unit.journal, (std::vector<std::string>{"event 3221225573", "mail a@example.org",
+                                                      "mail b@example.org", "mail c@example.org"}));
 }

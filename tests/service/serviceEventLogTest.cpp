@@ -34,6 +34,24 @@ const std::vector<writeCase>& writeCases() {
         {"error text", [](host& h) { h.logError("Configuration file format error"); },
          "Error Quorvel 0xC0000064 Error: Configuration file format error.",
          "Could not log error: Configuration file format error\n"},
+        // A text's own line end is no part of the one line it becomes; line breaks inside it
+        // stay visible.
+        {"mail failure ending in a line feed",
+         [](host& h) {
+             h.logError("SMTP (smtp://mail.example.org:25) failed: Couldn't connect to server\n");
+         },
+         "Error Quorvel 0xC0000064 Error: SMTP (smtp://mail.example.org:25) failed: Couldn't "
+         "connect to server.",
+         "Could not log error: SMTP (smtp://mail.example.org:25) failed: Couldn't connect to "
+         "server\n"},
+        {"line breaks inside and at the end", [](host& h) { h.logError("first\nsecond\r\n\n"); },
+         "Error Quorvel 0xC0000064 Error: first\\nsecond.",
+         "Could not log error: first\\nsecond\n"},
+        {"only line feeds", [](host& h) { h.logWarning("\n\n"); },
+         "Warning Quorvel 0x800000C8 Warning: .", "Could not log warning: \n"},
+        {"information ending in CR LF", [](host& h) { h.logInformation("Units started\r\n"); },
+         "Information Quorvel 0x0000012C Units started.",
+         "Could not log information message: Units started\n"},
         {"warning text", [](host& h) { h.logWarning("Disk nearly full"); },
          "Warning Quorvel 0x800000C8 Warning: Disk nearly full.",
          "Could not log warning: Disk nearly full\n"},
@@ -135,6 +153,8 @@ TEST(serviceEventLog, lineBreaksInInsertionStringsCannotForgeAnotherEntry) {
               {"/srv/b\\n2024-01-31 12:00:00 Error Quorvel 0xC0000064 Error: forged"});
     host->log(serviceMessage::audioReceived, {"/srv/c\xe2\x80\xa8"
                                               "Error: forged"});
+    // A name that ends in a line feed keeps it: it names another directory than the name without.
+    host->log(serviceMessage::notWritable, {"/srv/d\n"});
     EXPECT_EQ(root.events(),
               (std::vector<std::string>{
                   "Error Quorvel 0xC0000066 The directory /srv/a\\r\\n2024-01-31 12:00:00 "
@@ -143,7 +163,8 @@ TEST(serviceEventLog, lineBreaksInInsertionStringsCannotForgeAnotherEntry) {
                   "Success Quorvel 0x0000012D Audio has been received in /srv/b\\\\n2024-01-31 "
                   "12:00:00 Error Quorvel 0xC0000064 Error: forged.",
                   "Success Quorvel 0x0000012D Audio has been received in "
-                  "/srv/c\\u2028Error: forged."}));
+                  "/srv/c\\u2028Error: forged.",
+                  "Error Quorvel 0xC0000066 The directory /srv/d\\n is not writable."}));
 }
 
 TEST(serviceEventLog, lineBreaksStayEscapedInTheDebuggerOutputToo) {

@@ -7,6 +7,7 @@
 #include "tests/fixtures/localZone.h"
 #include "tests/fixtures/waitFor.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -61,7 +62,8 @@ public:
                     now += wxTimeSpan::Minutes(2);
                 }
                 return now;
-            });
+            },
+            mailGrace);
     }
 
     // A quiet wait that ends the given number of minutes after the start.
@@ -100,8 +102,11 @@ public:
     bool watchResult = true;
     // Every send lasts until the mailer's abandon check says so, as a transfer to a server that
     // never answers does; the journal then notes "abandoned". The wait's bound only ends a test
-    // whose unit never asks.
+    // whose unit never asks. Once the test releases the sends, they are delivered.
     bool holdSends = false;
+    void releaseSends() { sendsReleased = true; }
+    // How long a notice may go on after a stop; none unless a test gives one.
+    std::chrono::steady_clock::duration mailGrace{0};
     threadGroup group;
 
 private:
@@ -134,12 +139,14 @@ private:
                 return true;
             }
             guard.unlock();
-            const bool abandoned = waitFor([this] { return abandon && abandon(); });
+            const bool ended =
+                waitFor([this] { return (abandon && abandon()) || harness->sendsReleased; });
             guard.lock();
-            if (abandoned) {
+            if (ended && !harness->sendsReleased) {
                 harness->journal.push_back("abandoned " + recipient);
+                return false;
             }
-            return false;
+            return ended;
         }
 
     private:
@@ -211,6 +218,7 @@ private:
     std::condition_variable changedState;
     std::deque<scriptedStep> steps;
     wxDateTime now;
+    std::atomic<bool> sendsReleased{false};
     int queued = 0, done = 0, monitorsAlive = 0;
     bool watched = false;
 };
