@@ -5,16 +5,16 @@
 set -euo pipefail
 
 packages=(
-  # The build, and what the programs use when they run.
+  # The build, and what running the programs needs (openssl makes a password key).
   build-essential cmake ninja-build pkg-config
   libwxgtk3.2-dev
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
-  libunwind-dev libdw-dev
+  libunwind-dev libdw-dev binutils
   # Only the tests and the screenshots, and clang-format for the sources.
   libgtest-dev libgmock-dev clang-format
   python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick dbus-x11
-  binutils xclip e2fsprogs gdb libc6-dbg
+  xclip e2fsprogs gdb libc6-dbg
 )
 
 missing=()
