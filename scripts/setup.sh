@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the demo and the tests need. Idempotent: packages
 # that are already installed are skipped, and nothing is fetched when all of them are present.
+# Installing needs root: run it as root, or as a user who may use sudo.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
-  libgtest-dev libgmock-dev
+  # The build, and what running the programs needs (openssl makes a password key).
+  build-essential cmake ninja-build pkg-config
   libwxgtk3.2-dev
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
+  libunwind-dev libdw-dev binutils
+  # Only the tests and the screenshots, and clang-format for the sources.
+  libgtest-dev libgmock-dev clang-format
   python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick dbus-x11
-  libunwind-dev libdw-dev binutils xclip e2fsprogs
-  gdb libc6-dbg
+  xclip e2fsprogs gdb libc6-dbg
 )
 
 missing=()
@@ -27,6 +30,14 @@ fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    # A Debian installed with a root password has no sudo.
+    echo "scripts/setup.sh: these packages are missing: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not installed. Run scripts/setup.sh as root" >&2
+    echo "(su -c scripts/setup.sh), or install sudo as root (apt-get install sudo) and add your" >&2
+    echo "user to the group sudo (adduser USER sudo, then log in again)." >&2
+    exit 1
+  fi
   sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"
