@@ -4,6 +4,7 @@
 #include "platform/completionSignal.h"
 #include "platform/directoryWatch.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,8 +46,9 @@ struct watchedTree {
     std::vector<changeRecord> kept;
     std::size_t keptBytes = 0;
     bool lost = false;
-    // The root is gone or could not be watched: no request is accepted any more.
-    bool broken = false;
+    // The root is gone or could not be watched: no request is accepted any more. Set by the hub's
+    // reader under the lock, and read by the watching thread also before it takes the lock.
+    std::atomic<bool> broken{false};
     // Rarely more than one at a time, and none for most watches: a vector, which holds nothing
     // while empty, where a queue would hold half a KiB for every watch.
     std::vector<changeCompletion> completions;
