@@ -5,6 +5,7 @@
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
+#include "tests/fixtures/mountNamespace.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
@@ -307,6 +308,62 @@ TEST_F(qvServiceProcess, directoriesThatAppearLaterOrComeBackAreWatched) {
     std::ofstream(later + "/take.au") << "audio";
     EXPECT_TRUE(awaitEvent(audio(remade)));
     EXPECT_TRUE(awaitEvent(audio(later)));
+}
+
+// A recorder's store is often mounted over the watched directory, or over a folder above it,
+// after the service has started, and unmounted and mounted again later. Whatever the directory's
+// path names now is watched: a new audio file there ends the silence alarm, also one that came
+// before the service noticed the change. The service runs in a mount namespace of its own, where
+// the test mounts; each step is followed by a new file in the directory.
+TEST_F(qvServiceProcess, aFileSystemMountedOverAWatchedDirectoryIsWatched) {
+    if (!mountNamespace::available(root.path())) {
+        GTEST_SKIP() << "this system refuses a mount namespace to the test (neither root nor user "
+                        "namespaces)";
+    }
+    struct mountCase {
+        const char* name;
+        const char* before; // mounts made before the service starts
+        std::vector<const char*> steps;
+    };
+    const mountCase cases[] = {
+        {"mounted over after the start", "", {"mount -t tmpfs store \"$STORE\""}},
+        {"unmounted", "mount -t tmpfs store \"$STORE\"", {"umount \"$STORE\""}},
+        {"unmounted and mounted again",
+         "mount -t tmpfs store \"$STORE\"",
+         {"umount \"$STORE\"", "mount -t tmpfs store \"$STORE\""}},
+        {"a bind mount", "", {"mount --bind \"$OTHER\" \"$STORE\""}},
+        {"mounted over a folder above it",
+         "",
+         {"mount -t tmpfs store \"$PARENT\" && mkdir \"$STORE\""}},
+    };
+    int number = 0;
+    for (const mountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string parent = recordings("mounted-" + std::to_string(++number));
+        const std::string store = parent + "/store";
+        const std::string other = recordings("other-" + std::to_string(number));
+        fs::create_directories(store);
+        std::ofstream(other + "/earlier.au") << "audio";
+        const std::vector<std::string> variables = {"STORE=" + store, "PARENT=" + parent,
+                                                    "OTHER=" + other};
+        writeConfiguration("<qv-config>" + quickMonitor(store) + "</qv-config>");
+        running.push_back(std::make_unique<childProcess>(
+            mountNamespace::command(c.before, {program}), root.path(), variables));
+        childProcess& service = *running.back();
+        int step = 0;
+        for (const char* commands : c.steps) {
+            SCOPED_TRACE(commands);
+            ++step;
+            ASSERT_TRUE(waitFor([&] { return countEvents(silence(store)) >= step; }));
+            ASSERT_EQ(0, mountNamespace::run(service.id(), commands, root.path(), variables));
+            std::ofstream(mountNamespace::seenBy(service.id(), store) + "/take-" +
+                          std::to_string(step) + ".au")
+                << "audio";
+            EXPECT_TRUE(waitFor([&] { return countEvents(audio(store)) >= step; }));
+        }
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    }
 }
 
 // The stored password is deciphered once by the onload pass, with the program key of the
