@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # qv_service at scale, side by side with Monit checking the same directories every second, in the
-# same time window: idle processor time and resident memory of both, the kernel memory of the
-# service's threads, the most threads runnable on the machine at one moment; then its start-up and reload
-# times and the time from a file's creation to its line in the event log; at each size, with the
-# floor of one thread per directory (bench_thread_floor). Then one polling round against find, and
-# the change-notification latency inside the process.
+# same time window: idle processor time and resident memory of both (the service's also after two
+# reloads), the kernel memory of the service's threads, the most threads runnable on the machine
+# at one moment; then its start-up and reload times and the time from a file's creation to its
+# line in the event log; at each size, with the floor of one thread per directory
+# (bench_thread_floor). Then one polling round against find, and the change-notification latency
+# inside the process.
 # Monit runs in a process namespace of its own, so that each cycle it checks the directories and
 # not every process of the machine (by default it reads each one's files, and they include the
 # service's threads).
@@ -126,10 +127,20 @@ stop_all() {
   pids=()
 }
 
-# Monit and the service side by side on the same directories: prints
-# "monit_cpu monit_rss service_cpu service_rss threads page_tables most_runnable median_runnable"
+# Reloads the service and waits until its units are back: its thread count falls while the old
+# units end, and comes back to the full count once the new ones run.
+reload_and_settle() { # $1: pid, $2: full thread count
+  kill -HUP "$1"
+  while [ "$(threads "$1")" -ge "$2" ]; do sleep 0.005; done
+  while [ "$(threads "$1")" -lt "$2" ]; do sleep 0.05; done
+  settle "$1"
+}
+
+# Monit and the service side by side on the same directories, then the service after two reloads:
+# prints "monit_cpu monit_rss service_cpu service_rss threads page_tables most_runnable
+# median_runnable service_rss_after_two_reloads"
 both_idle() { # $1: count
-  local root=$work/idle-$1 service_pid m0 s0 m1 s1 runnable
+  local root=$work/idle-$1 service_pid m0 s0 m1 s1 runnable full
   make_directories "$root" "$1"
   write_configuration "$root" "$1" 60
   monit_start "$root" "$1"
@@ -144,8 +155,12 @@ both_idle() { # $1: count
   m1=$(cpu_ms "$monit_pid")
   s1=$(cpu_ms "$service_pid")
   runnable=$(most_runnable 5)
-  echo "$((m1 - m0)) $(status_kib "$monit_pid" VmRSS) $((s1 - s0)) $(status_kib "$service_pid" VmRSS)" \
-    "$(threads "$service_pid") $(status_kib "$service_pid" VmPTE) $runnable"
+  echo -n "$((m1 - m0)) $(status_kib "$monit_pid" VmRSS) $((s1 - s0)) $(status_kib "$service_pid" VmRSS)" \
+    "$(threads "$service_pid") $(status_kib "$service_pid" VmPTE) $runnable "
+  full=$(threads "$service_pid")
+  reload_and_settle "$service_pid" "$full"
+  reload_and_settle "$service_pid" "$full"
+  status_kib "$service_pid" VmRSS
   stop_all
 }
 
@@ -205,12 +220,14 @@ service_start_and_reload() { # $1: count
 declare -A figures
 for n in "${sizes[@]}"; do
   echo "== $n directories"
-  read -r m_cpu m_rss s_cpu s_rss s_threads s_pte runnable runnable_median < <(both_idle "$n")
+  read -r m_cpu m_rss s_cpu s_rss s_threads s_pte runnable runnable_median s_rss_reloaded \
+    < <(both_idle "$n")
   s_kernel=$((s_threads * kernel_stack_kib + s_pte))
   echo "Monit (own namespace) idle ${idle_seconds} s: processor $m_cpu ms, resident $m_rss KiB"
   echo "qv_service idle ${idle_seconds} s, same window: processor $s_cpu ms, resident $s_rss KiB," \
     "$s_threads threads; kernel memory for them $s_kernel KiB" \
     "($s_threads x $kernel_stack_kib KiB stacks + $s_pte KiB page tables)"
+  echo "qv_service after two reloads: resident $s_rss_reloaded KiB (after the start: $s_rss KiB)"
   echo "threads runnable on the machine at one moment, over 5 s: at most $runnable, median $runnable_median"
   read -r running watching start_cpu reloaded reload_cpu lat_median lat_max \
     < <(service_start_and_reload "$n")
@@ -225,19 +242,20 @@ for n in "${sizes[@]}"; do
     read -r f_own f_phase f_crowd < <(echo "$floor" |
       sed -E 's/.*on its own ([0-9-]+) ms, each at its own phase ([0-9-]+) ms, all at once ([0-9-]+) ms/\1 \2 \3/')
   fi
-  figures[$n]="$m_cpu $m_rss $s_cpu $s_rss $s_kernel $runnable/$runnable_median $start_cpu $watching $reload_cpu $reloaded $lat_median $f_own $f_phase $f_crowd"
+  figures[$n]="$m_cpu $m_rss $s_cpu $s_rss $s_rss_reloaded $s_kernel $runnable/$runnable_median $start_cpu $watching $reload_cpu $reloaded $lat_median $f_own $f_phase $f_crowd"
 done
 
 echo
 echo "== summary (idle over ${idle_seconds} s, Monit and the service in the same window; processor time in ms, memory in KiB)"
-printf '%-6s %7s %7s %6s %7s %7s %6s %9s %8s %14s %14s %8s %16s\n' dirs "Monit" "qv" "cpu x" \
-  "Monit" "qv" "rss x" "qv kernel" runnable "start cpu/wall" "reload cpu/wall" "latency" "floor own/ph/all"
+printf '%-6s %7s %7s %6s %7s %7s %10s %6s %9s %8s %14s %14s %8s %16s\n' dirs "Monit" "qv" "cpu x" \
+  "Monit" "qv" "qv reload2" "rss x" "qv kernel" runnable "start cpu/wall" "reload cpu/wall" \
+  "latency" "floor own/ph/all"
 for n in "${sizes[@]}"; do
-  read -r m_cpu m_rss s_cpu s_rss s_kernel runnable start_cpu watching reload_cpu reloaded \
-    lat_median f_own f_phase f_crowd <<<"${figures[$n]}"
-  printf '%-6s %7s %7s %6s %7s %7s %6s %9s %8s %14s %14s %8s %16s\n' "$n" "$m_cpu" "$s_cpu" \
+  read -r m_cpu m_rss s_cpu s_rss s_rss_reloaded s_kernel runnable start_cpu watching reload_cpu \
+    reloaded lat_median f_own f_phase f_crowd <<<"${figures[$n]}"
+  printf '%-6s %7s %7s %6s %7s %7s %10s %6s %9s %8s %14s %14s %8s %16s\n' "$n" "$m_cpu" "$s_cpu" \
     "$(awk "BEGIN {printf \"%.2f\", $s_cpu / ($m_cpu > 0 ? $m_cpu : 1)}")" "$m_rss" "$s_rss" \
-    "$(awk "BEGIN {printf \"%.2f\", $s_rss / $m_rss}")" "$s_kernel" "$runnable" \
+    "$s_rss_reloaded" "$(awk "BEGIN {printf \"%.2f\", $s_rss / $m_rss}")" "$s_kernel" "$runnable" \
     "$start_cpu/$watching" "$reload_cpu/$reloaded" "$lat_median" "$f_own/$f_phase/$f_crowd"
 done
 

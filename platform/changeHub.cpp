@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -54,12 +55,15 @@ std::shared_ptr<changeHub> changeHub::acquire() {
         ::close(notifyFd);
         return nullptr;
     }
-    hub.reset(new changeHub(notifyFd, wakeFd));
+    // Without it, a mount over a watched directory goes unnoticed, as before; watching goes on.
+    int mountsFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    hub.reset(new changeHub(notifyFd, wakeFd, mountsFd));
     current = hub;
     return hub;
 }
 
-changeHub::changeHub(int notifyFd, int wakeFd) : notifyFd(notifyFd), wakeFd(wakeFd) {
+changeHub::changeHub(int notifyFd, int wakeFd, int mountsFd)
+    : notifyFd(notifyFd), wakeFd(wakeFd), mountsFd(mountsFd) {
     reader = std::thread([this] { runThreadBody([this] { run(); }); });
 }
 
@@ -70,6 +74,9 @@ changeHub::~changeHub() {
     reader.join();
     ::close(wakeFd);
     ::close(notifyFd);
+    if (mountsFd >= 0) {
+        ::close(mountsFd);
+    }
 }
 
 void changeHub::run() {
@@ -80,8 +87,9 @@ void changeHub::run() {
             std::lock_guard<std::mutex> guard(lock);
             timeout = moving.active ? moveWaitMs : -1;
         }
-        pollfd fds[2] = {{notifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        int ready = poll(fds, 2, timeout);
+        // A negative descriptor is left out of the poll.
+        pollfd fds[3] = {{notifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}, {mountsFd, POLLPRI, 0}};
+        int ready = poll(fds, 3, timeout);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -91,7 +99,7 @@ void changeHub::run() {
         std::lock_guard<std::mutex> guard(lock);
         if (ready == 0) {
             resolveMove();
-        } else {
+        } else if (fds[0].revents != 0) {
             ssize_t got = read(notifyFd, data, sizeof data);
             for (ssize_t at = 0; at < got;) {
                 const inotify_event* event = reinterpret_cast<const inotify_event*>(data + at);
@@ -116,10 +124,23 @@ void changeHub::run() {
             deliver(*tree);
         }
         touched.clear();
+        // Counted after the deliveries, so that a watching thread that sees the count has the
+        // changes its old directory reported up to now. The poll itself takes the change note.
+        if (fds[2].revents != 0) {
+            ++mountTableChanges;
+        }
     }
 }
 
 bool changeHub::start(watchedTree& tree) {
+    // Taken before the watch is added: a mount made after this counts as a change of the table.
+    tree.mountChangesSeen = mountChanges();
+    struct stat status;
+    if (stat(tree.root.c_str(), &status) != 0) {
+        return false;
+    }
+    tree.rootDevice = status.st_dev;
+    tree.rootInode = status.st_ino;
     trees.insert(&tree);
     if (!watchDirectory(tree, "", false)) {
         trees.erase(&tree);

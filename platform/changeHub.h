@@ -4,12 +4,14 @@
 #include "platform/completionSignal.h"
 #include "platform/directoryWatch.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -45,13 +47,20 @@ struct watchedTree {
     std::vector<changeRecord> kept;
     std::size_t keptBytes = 0;
     bool lost = false;
-    // The root is gone or could not be watched: no request is accepted any more.
-    bool broken = false;
+    // The root is gone or could not be watched: no request is accepted any more. Set by the hub's
+    // reader under the lock, and read by the watching thread also before it takes the lock.
+    std::atomic<bool> broken{false};
     // Rarely more than one at a time, and none for most watches: a vector, which holds nothing
     // while empty, where a queue would hold half a KiB for every watch.
     std::vector<changeCompletion> completions;
     // Posted once for every completion queued; its waiter takes the lock only after it.
     completionSignal completed;
+    // The root's directory when watching began, and the changes of the mount table seen by then:
+    // a file system mounted over the root, or over a folder above it, or taken away, makes the
+    // path name another directory than the one watched. Used by the watching thread only.
+    dev_t rootDevice = 0;
+    ino_t rootInode = 0;
+    unsigned mountChangesSeen = 0;
 };
 
 // The process's one kernel notification instance, shared by every directoryWatch so that
@@ -77,6 +86,9 @@ public:
     // Completes the tree's pending request when it has changes to deliver.
     void deliver(watchedTree& tree);
 
+    // How often the process's mount table has changed since the hub began; needs no lock.
+    unsigned mountChanges() const { return mountTableChanges.load(); }
+
 private:
     // A directory being gone through: its entries, and the next one to look at.
     struct pendingDirectory {
@@ -86,7 +98,7 @@ private:
         std::size_t next;
     };
 
-    changeHub(int notifyFd, int wakeFd);
+    changeHub(int notifyFd, int wakeFd, int mountsFd);
     void run();
     void handle(const inotify_event& event);
     bool watchDirectory(watchedTree& tree, const std::string& relative, bool report);
@@ -103,6 +115,10 @@ private:
 
     int notifyFd;
     int wakeFd;
+    // The process's mount table, which reports a change as an exceptional condition; -1 when the
+    // system offers none.
+    int mountsFd;
+    std::atomic<unsigned> mountTableChanges{0};
     std::set<watchedTree*> trees;
     // Trees with entries in a listed set, and trees whose changes changed since the last pass.
     std::set<watchedTree*> listingTrees;

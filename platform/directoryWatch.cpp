@@ -3,6 +3,7 @@
 #include "platform/changeHub.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 directoryWatch::directoryWatch() : phase(nextWakePhase()) {}
@@ -34,6 +35,20 @@ void directoryWatch::close() {
     }
     hub.reset();
     tree.reset();
+}
+
+bool directoryWatch::pathNamesAnother() {
+    if (!hub) {
+        return false;
+    }
+    const unsigned changes = hub->mountChanges();
+    if (changes == tree->mountChangesSeen) {
+        return false;
+    }
+    tree->mountChangesSeen = changes;
+    struct stat status;
+    return stat(tree->root.c_str(), &status) != 0 || status.st_dev != tree->rootDevice ||
+           status.st_ino != tree->rootInode;
 }
 
 bool directoryWatch::acceptsRequests() const {

@@ -44,6 +44,11 @@ public:
     bool isOpen() const;
     // Cancels a pending request and stops watching.
     void close();
+    // Whether the path now names another directory than the one watched since the first request:
+    // a file system was mounted over it or over a folder above it, or taken away. Looks at the
+    // path only after the process's mount table has changed, so that it costs no system call
+    // otherwise.
+    bool pathNamesAnother();
 
     // Asks for the next changes, at most length bytes of them, into buffer, which a completion
     // with records first sizes to length: a watch that sees no change holds no buffer. The buffer

@@ -56,10 +56,20 @@ bool dirMonitorWin32::watch(const std::string& path, dirUpdateVisitor* visitor, 
 }
 
 void dirMonitorWin32::check(int timeout) {
+    std::size_t bytes = 0;
+    if (requesting && directory.pathNamesAnother()) {
+        // A file system was mounted over the watched directory, or taken from it: the watch is on
+        // a directory that the path no longer names. What the old one reported is handed on
+        // first; the new one is watched as a directory made again.
+        if (directory.wait(0, bytes) == changeWait::completed) {
+            reportRecords(bytes);
+        }
+        closeDirectory();
+        requesting = false;
+    }
     if (!requesting && watchAgain()) {
         return;
     }
-    std::size_t bytes = 0;
     // A wait right after a quiet one ends at this monitor's own phase of the second, apart from
     // the other idle monitors, so that they never all wake at once. One right after a change runs
     // its full time, so that a quiet wait still means no change for at least that long.

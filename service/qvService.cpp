@@ -1,5 +1,6 @@
 #include "service/qvService.h"
 
+#include "platform/freeHeap.h"
 #include "service/configdir/configurationDirectory.h"
 #include "service/createService.h"
 #include "service/defaultMonitorFactory.h"
@@ -131,6 +132,9 @@ bool qvService::reload() {
     warnAboutProgramKeyFile(log);
     units.stopAll();
     start();
+    // What the old units and configuration held and the new ones do not need, after a reload of
+    // a smaller file for one, goes back to the system instead of staying with the service.
+    releaseFreeHeap();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -334,6 +335,44 @@ TEST(directoryWatch, aRootDeletedOrRenamedAwayFailsThePendingRequestAndRefusesFu
         EXPECT_FALSE(watch.request(buffer, buffer.size()));
         EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
     }
+}
+
+// The folder is deleted while files arrive, and the watching thread asks for the next changes
+// right after each completion, without waiting in between: whenever it asks, it is refused once
+// the watch has failed, and it never reads the failure unguarded while the reader thread sets it.
+TEST(directoryWatch, requestsMadeWhileTheRootIsDeletedAreRefusedOnceItFailed) {
+    auto tree = std::make_unique<scratchFolder>();
+    directoryWatch watch;
+    std::vector<char> buffer(requestLength);
+    ASSERT_TRUE(watch.open(tree->path()));
+    ASSERT_TRUE(watch.request(buffer, buffer.size()));
+    std::thread remover([&] {
+        for (int i = 0; i < 50; ++i) {
+            tree->write("take-" + std::to_string(i) + ".au");
+        }
+        tree.reset();
+    });
+    // The failure ends the pending request, or, when it comes while none is pending, refuses the
+    // next one. A request asked for while the completion of the one before waits to be taken is
+    // accepted: the requests accepted and not yet ended are counted.
+    bool ended = false;
+    int outstanding = 1;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        // Asked again and again, also while one is pending.
+        if (watch.request(buffer, buffer.size())) {
+            ++outstanding;
+        } else {
+            ended = outstanding == 0;
+        }
+        std::size_t bytes = 0;
+        const changeWait result = watch.wait(0, bytes);
+        outstanding -= result == changeWait::completed;
+        ended = ended || result == changeWait::failed;
+    }
+    remover.join();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(watch.request(buffer, buffer.size()));
 }
 
 TEST(directoryWatch, aCancelledRequestNeverWritesAndItsChangesGoToTheNextRequest) {

@@ -6,6 +6,7 @@
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
+#include "tests/fixtures/mountNamespace.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
@@ -326,6 +327,115 @@ TEST_F(qvServiceProcess, directoriesThatAppearLaterOrComeBackAreWatched) {
     std::ofstream(later + "/take.au") << "audio";
     EXPECT_TRUE(awaitEvent(audio(remade)));
     EXPECT_TRUE(awaitEvent(audio(later)));
+}
+
+// The resident memory of a process, in KiB; -1 when it cannot be read.
+long residentKib(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 6, "VmRSS:") == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// A reload replaces the configuration and the units that the start made on another thread: the
+// memory they held is reused by the new ones or goes back to the system, so that the service
+// holds no more after reloads than a start of the new file would. The file's elements that start
+// no unit hold some megabytes of text, which the parsed document holds as wide characters.
+TEST_F(qvServiceProcess, aReloadKeepsNoMemoryThatTheReplacedConfigurationHeld) {
+    const int elements = 300;
+    const std::string text(8000, 'x');
+    const long documentKib = elements * static_cast<long>(text.size()) * sizeof(wchar_t) / 1024;
+    std::string notes;
+    for (int i = 0; i < elements; ++i) {
+        notes += "<note text='" + text + "'/>";
+    }
+    struct reloadCase {
+        const char* name;
+        bool keepsNotes;
+    };
+    const reloadCase cases[] = {{"the same file", true}, {"a file without the notes", false}};
+    for (const reloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir =
+            recordings(std::string("reloaded-") + (c.keepsNotes ? "same" : "smaller"));
+        writeConfiguration("<qv-config>" + quickMonitor(dir) + notes + "</qv-config>");
+        childProcess& service = start();
+        // Each start of the unit reports silence at its first quiet wait, after the reload's end.
+        ASSERT_TRUE(waitFor([&] { return countEvents(silence(dir)) == 1; }));
+        const long started = residentKib(service.id());
+        writeConfiguration("<qv-config>" + quickMonitor(dir) + (c.keepsNotes ? notes : "") +
+                           "</qv-config>");
+        for (int reload = 2; reload <= 3; ++reload) {
+            kill(service.id(), SIGHUP);
+            ASSERT_TRUE(waitFor([&] { return countEvents(silence(dir)) == reload; }));
+        }
+        const long reloaded = residentKib(service.id());
+        ASSERT_GT(started, 0);
+        EXPECT_LT(reloaded, started + (c.keepsNotes ? documentKib : -documentKib) / 2)
+            << "after the start " << started << " KiB, after two reloads " << reloaded
+            << " KiB; the document holds about " << documentKib << " KiB";
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    }
+}
+
+// A recorder's store is often mounted over the watched directory, or over a folder above it,
+// after the service has started, and unmounted and mounted again later. Whatever the directory's
+// path names now is watched: a new audio file there ends the silence alarm, also one that came
+// before the service noticed the change. The service runs in a mount namespace of its own, where
+// the test mounts; each step is followed by a new file in the directory.
+TEST_F(qvServiceProcess, aFileSystemMountedOverAWatchedDirectoryIsWatched) {
+    if (!mountNamespace::available(root.path())) {
+        GTEST_SKIP() << "this system refuses a mount namespace to the test (neither root nor user "
+                        "namespaces)";
+    }
+    struct mountCase {
+        const char* name;
+        const char* before; // mounts made before the service starts
+        std::vector<const char*> steps;
+    };
+    const mountCase cases[] = {
+        {"mounted over after the start", "", {"mount -t tmpfs store \"$STORE\""}},
+        {"unmounted", "mount -t tmpfs store \"$STORE\"", {"umount \"$STORE\""}},
+        {"unmounted and mounted again",
+         "mount -t tmpfs store \"$STORE\"",
+         {"umount \"$STORE\"", "mount -t tmpfs store \"$STORE\""}},
+        {"a bind mount", "", {"mount --bind \"$OTHER\" \"$STORE\""}},
+        {"mounted over a folder above it",
+         "",
+         {"mount -t tmpfs store \"$PARENT\" && mkdir \"$STORE\""}},
+    };
+    int number = 0;
+    for (const mountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string parent = recordings("mounted-" + std::to_string(++number));
+        const std::string store = parent + "/store";
+        const std::string other = recordings("other-" + std::to_string(number));
+        fs::create_directories(store);
+        std::ofstream(other + "/earlier.au") << "audio";
+        const std::vector<std::string> variables = {"STORE=" + store, "PARENT=" + parent,
+                                                    "OTHER=" + other};
+        writeConfiguration("<qv-config>" + quickMonitor(store) + "</qv-config>");
+        running.push_back(std::make_unique<childProcess>(
+            mountNamespace::command(c.before, {program}), root.path(), variables));
+        childProcess& service = *running.back();
+        int step = 0;
+        for (const char* commands : c.steps) {
+            SCOPED_TRACE(commands);
+            ++step;
+            ASSERT_TRUE(waitFor([&] { return countEvents(silence(store)) >= step; }));
+            ASSERT_EQ(0, mountNamespace::run(service.id(), commands, root.path(), variables));
+            std::ofstream(mountNamespace::seenBy(service.id(), store) + "/take-" +
+                          std::to_string(step) + ".au")
+                << "audio";
+            EXPECT_TRUE(waitFor([&] { return countEvents(audio(store)) >= step; }));
+        }
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    }
 }
 
 // The stored password is deciphered once by the onload pass, with the program key of the
