@@ -331,6 +331,34 @@ TEST_F(serviceCrash, anyOfItsThreadsOutOfStackIsReportedAsAStackOverflow) {
     }
 }
 
+TEST_F(serviceCrash, aThreadThatRunsCodeInItsStackIsAnAccessViolationNotAStackOverflow) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    configureAllThreadKinds();
+    // A unit's thread and the main thread, whose stacks the system maps differently.
+    for (const serviceThreadKind& kind : serviceThreadKinds) {
+        if (std::string(kind.name) != "a unit" && std::string(kind.name) != "the dispatcher") {
+            continue;
+        }
+        SCOPED_TRACE(kind.name);
+        std::optional<crashReportText> report =
+            reportOfFailedThread(kind, "execute-stack", SIGSEGV, 3);
+        if (!report) {
+            continue;
+        }
+        const std::string& line = report->exception[0];
+        EXPECT_THAT(line, testing::MatchesRegex("Exception c0000005#00000000@[0-9a-f]{8,}"));
+        const std::string address = line.substr(line.find('@') + 1);
+        EXPECT_EQ(report->exception[1], "[param 00000000=00000008]") << "running code";
+        EXPECT_EQ(report->exception[2], "[param 00000001=" + address + "]") << "where it ran";
+        ASSERT_FALSE(report->frames.empty());
+        EXPECT_EQ(report->frames[0].pc, std::stoull(address, nullptr, 16));
+        // The walk goes on from the function that was about to run.
+        EXPECT_TRUE(std::any_of(report->frames.begin(), report->frames.end(),
+                                [&](const reportFrame& f) { return f.symbol == kind.outer; }));
+        EXPECT_GE(report->threads.size(), 4u);
+    }
+}
+
 TEST_F(serviceCrash, framesOfTheProgramCarryTheProjectsVersion) {
     SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
     std::unique_ptr<childProcess> service = startInstalled();
