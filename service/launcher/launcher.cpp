@@ -44,10 +44,13 @@ void enlargeStackCache() {
 } // namespace
 
 #if defined(__x86_64__)
+// The control signals as the kernel takes them. Only the entry point below refers to them, which
+// link-time optimisation does not see: kept as used.
+extern "C" __attribute__((used)) const unsigned long long launcherControlSignals =
+    serviceControlSignalBits();
 // The program's entry point: it blocks the control signals with the first instructions the process
 // runs, before the C library's start-up (which takes long on a busy machine), then goes on to that
 // start-up, _start, with the registers as the kernel left them.
-extern "C" const unsigned long long launcherControlSignals = serviceControlSignalBits();
 asm(R"(
     .text
     .globl launcherEntry
