@@ -5,6 +5,7 @@
 // out of stack: each such failure ends the service with a report.
 
 #include "crashProbeFolder.h"
+#include "tests/fixtures/gdbCommands.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 
 #include <algorithm>
@@ -179,10 +180,8 @@ TEST_F(serviceCrash, aThreadThatCrashesInsideTheAllocatorWithItsLockHeldGetsTheW
     // arena's lock held (a reload makes sure one does), and leaves it with a SIGSEGV to take
     // there: the lock stays held while the report is written, as after a fault on a damaged heap.
     const std::string commands = root.path() + "/crash-inside-malloc.gdb";
-    std::ofstream(commands) << "set pagination off\n"
-                               "set confirm off\n"
-                               "handle all nostop noprint pass\n"
-                               "break _int_malloc\n"
+    std::ofstream(commands) << gdbQuietStart
+                            << "break _int_malloc\n"
                                "shell kill -HUP "
                             << service->id()
                             << "\n"

@@ -1,6 +1,7 @@
 // The host as a real process: qv_service's entry point with a fake service object, started with
 // QV_ROOT in a temporary folder and controlled by signals and by sc.
 
+#include "tests/fixtures/gdbCommands.h"
 #include "tests/fixtures/scopedUmask.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 
@@ -191,10 +192,8 @@ TEST_F(serviceProcessTest, anInstanceThatLocksAPidFileRemovedMeanwhileLocksAFres
     const std::string goOn = root.path() + "/go-on";
     ASSERT_EQ(mkfifo(goOn.c_str(), 0600), 0);
     const std::string commands = root.path() + "/hold-at-lock.gdb";
-    std::ofstream(commands) << "set pagination off\n"
-                               "set confirm off\n"
-                               "handle all nostop noprint pass\n"
-                               "set breakpoint pending on\n"
+    std::ofstream(commands) << gdbQuietStart
+                            << "set breakpoint pending on\n"
                                // fcntl(fd, F_SETLK, ...): the pid file's lock.
                                "break fcntl if $rsi == 6\n"
                                "run\n"
