@@ -247,16 +247,19 @@ const serviceThreadKind serviceThreadKinds[] = {
      [](pid_t service, const scratchRoot&) { kill(service, SIGUSR1); }, "runServiceDispatcher"},
 };
 
-// Waits until the service has ended, nudging it now and then meanwhile.
+// Waits until the service has ended, nudging it now and then meanwhile. gdb reads the program's
+// symbols, and the report looks up every thread's frames: both take a while on a busy machine.
 bool endsWhileNudged(childProcess& service, const serviceThreadKind& kind,
                      const scratchRoot& root) {
     int round = 0;
-    return waitFor([&] {
-        if (++round % 40 == 0 && !service.ended()) {
-            kind.nudge(service.id(), root);
-        }
-        return service.ended();
-    });
+    return waitFor(
+        [&] {
+            if (++round % 40 == 0 && !service.ended()) {
+                kind.nudge(service.id(), root);
+            }
+            return service.ended();
+        },
+        std::chrono::seconds(120));
 }
 
 } // namespace

@@ -435,11 +435,12 @@ TEST_F(qvServiceProcess, scQueryShowsHowTheServiceEnded) {
     }
 
     // The pid file the killed one left is taken over by the next start.
+    // The status file says RUNNING already, from the killed one: the new one has reported that it
+    // runs once it has written its first event.
+    const int startsBefore = countEvents(startedUp);
     auto again = startService();
-    // The status file says RUNNING already, from the killed one.
-    ASSERT_TRUE(waitFor([&] {
-        return serviceLockHolder("Quorvel") == again->id() && reportsState(serviceState::running);
-    })) << again->errors();
+    ASSERT_TRUE(waitFor([&] { return countEvents(startedUp) == startsBefore + 1; }))
+        << again->errors();
     EXPECT_EQ(scratchRoot::readAll(pidFile), std::to_string(again->id()) + "\n");
     auto query = runSc({"query", "Quorvel"});
     EXPECT_EQ(query->exitCode(), 0);

@@ -299,7 +299,9 @@ TEST_F(serviceProcessTest, whatTheServiceCreatesHasItsOwnModesUnderAnyUmask) {
         scopedUmask everyoneWrites(0);
         service = startService();
     }
-    ASSERT_TRUE(waitUntilRunning());
+    // Its first event follows the report that it runs.
+    ASSERT_TRUE(waitFor(
+        [&] { return hasEvent("Information Quorvel 0x00000001 Started up successfully."); }));
 
     // While it runs: its pid file goes with a stop.
     int files = 0;
