@@ -10,8 +10,10 @@
 
 // The stack between the throw and here is unwound before std::terminate. A thread that is
 // cancelled or exits unwinds with the C library's forced unwinding, which must go on to the
-// thread's start: stopping it aborts the process.
-extern "C" void callUncaught(void (*body)(void*), void* context) {
+// thread's start: stopping it aborts the process. That unwinding carries no object, so the
+// handler's reference is bound to none; it is only thrown on.
+extern "C" __attribute__((no_sanitize("null"))) void callUncaught(void (*body)(void*),
+                                                                  void* context) {
     try {
         body(context);
     } catch (abi::__forced_unwind&) {
