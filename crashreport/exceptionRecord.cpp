@@ -51,20 +51,6 @@ std::uint32_t floatingPointCode(int code) {
     }
 }
 
-// The access flag of an access violation: 0 read, 1 write, 8 execute.
-std::uint64_t accessKind(const ucontext_t& context) {
-#if defined(__x86_64__)
-    const greg_t* registers = context.uc_mcontext.gregs;
-    if (static_cast<std::uint64_t>(registers[REG_TRAPNO]) == pageFaultTrap) {
-        std::uint64_t error = static_cast<std::uint64_t>(registers[REG_ERR]);
-        return error & faultWasFetch ? 8 : error & faultWasWrite ? 1 : 0;
-    }
-#else
-    (void)context;
-#endif
-    return 0;
-}
-
 std::uint64_t programCounter(const ucontext_t& context) {
 #if defined(__x86_64__)
     return static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_RIP]);
@@ -74,16 +60,44 @@ std::uint64_t programCounter(const ucontext_t& context) {
 #endif
 }
 
-// Whether a fault at address lies so close to the interrupted thread's stack pointer that it is
-// the guard below the stack: no function's frame reaches further than that at once.
-bool isStackOverflow(std::uint64_t address, const ucontext_t& context) {
+// The access flag of an access violation at address: 0 read, 1 write, 8 execute. The page-fault
+// error code tells an instruction fetch where the processor reports one; a read at the program
+// counter itself is one too.
+std::uint64_t accessKind(std::uint64_t address, const ucontext_t& context) {
 #if defined(__x86_64__)
+    const greg_t* registers = context.uc_mcontext.gregs;
+    if (static_cast<std::uint64_t>(registers[REG_TRAPNO]) == pageFaultTrap) {
+        std::uint64_t error = static_cast<std::uint64_t>(registers[REG_ERR]);
+        if (error & faultWasFetch) {
+            return 8;
+        }
+        if (error & faultWasWrite) {
+            return 1;
+        }
+    }
+    return address == programCounter(context) ? 8 : 0;
+#else
+    (void)address;
+    (void)context;
+    return 0;
+#endif
+}
+
+// Whether a fault is the guard below the interrupted thread's stack: a read or a write so close
+// to its stack pointer that no function's frame reaches further at once. Running code at such an
+// address (a return address or a function pointer into the stack) is an access violation.
+bool isStackOverflow(std::uint64_t address, std::uint64_t access, const ucontext_t& context) {
+#if defined(__x86_64__)
+    if (access == 8) {
+        return false;
+    }
     constexpr std::uint64_t reach = 64 * 1024;
     const std::uint64_t stackPointer =
         static_cast<std::uint64_t>(context.uc_mcontext.gregs[REG_RSP]);
     return address + reach >= stackPointer && address < stackPointer + reach;
 #else
     (void)address;
+    (void)access;
     (void)context;
     return false;
 #endif
@@ -102,8 +116,9 @@ exceptionRecord signalExceptionRecord(const siginfo_t& info, const ucontext_t& c
     const std::uint64_t address = reinterpret_cast<std::uint64_t>(info.si_addr);
     switch (signal) {
     case SIGSEGV:
-        record.code = isStackOverflow(address, context) ? exceptionCode::stackOverflow
-                                                        : exceptionCode::accessViolation;
+        record.code = isStackOverflow(address, accessKind(address, context), context)
+                          ? exceptionCode::stackOverflow
+                          : exceptionCode::accessViolation;
         break;
     case SIGBUS:
         record.code = info.si_code == BUS_ADRALN ? exceptionCode::datatypeMisalignment
@@ -124,7 +139,7 @@ exceptionRecord signalExceptionRecord(const siginfo_t& info, const ucontext_t& c
     if (record.code == exceptionCode::accessViolation ||
         record.code == exceptionCode::stackOverflow || record.code == exceptionCode::inPageError) {
         record.numberParameters = 2;
-        record.parameters[0] = accessKind(context);
+        record.parameters[0] = accessKind(address, context);
         record.parameters[1] = address;
     }
     return record;

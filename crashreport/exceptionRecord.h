@@ -11,8 +11,9 @@
 //
 //   SIGSEGV, a fault                  c0000005 access violation: [0] 0 read, 1 write, 8 execute;
 //                                              [1] the address
-//   SIGSEGV, a fault within 64 KiB    c00000fd stack overflow: [0] and [1] as for c0000005
-//            of the stack pointer
+//   SIGSEGV, a read or a write        c00000fd stack overflow: [0] and [1] as for c0000005
+//            within 64 KiB of the
+//            stack pointer
 //   SIGBUS, misaligned (BUS_ADRALN)   80000002 misaligned data
 //   SIGBUS, another fault             c0000006 in-page error: [0] and [1] as for c0000005
 //   SIGILL, privileged (ILL_PRVOPC,   c0000096 privileged instruction
@@ -30,8 +31,10 @@
 //   SIGTRAP (a breakpoint)            80000003 breakpoint
 //   SIGSYS (a bad system call)        c000001c invalid system service
 //
-// Memory the thread may not touch that close to its stack pointer is the guard below its stack:
-// the thread has run out of stack.
+// Memory the thread may not read or write that close to its stack pointer is the guard below its
+// stack: the thread has run out of stack. Running code there is no overflow but a jump to a wrong
+// address (a smashed return address, a function pointer into the stack): an access violation
+// with [0] 8.
 //
 // A signal sent by a process (kill, tgkill, sigqueue, raise; abort raises SIGABRT so) carries no
 // fault address: it gets the signal's code from the table (SIGSEGV c0000005, SIGBUS c0000006,

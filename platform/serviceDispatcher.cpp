@@ -1,8 +1,7 @@
 #include "platform/serviceDispatcher.h"
 
 #include "platform/controlSignals.h"
-#include "platform/fileCreation.h"
-#include "platform/knownFolders.h"
+#include "platform/pidFileLock.h"
 #include "platform/serviceFiles.h"
 #include "platform/threadBody.h"
 
@@ -11,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -106,57 +104,6 @@ void deliver(std::deque<std::uint32_t>& controls) {
         v.handler(control);
     }
 }
-
-// Holds the service's pid file locked for the life of the object.
-class pidFileLock {
-public:
-    ~pidFileLock() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-
-    // False, with the reason on standard error, when the lock cannot be had.
-    bool acquire(const std::string& name) {
-        createFolders(runStateFolder());
-        std::string path = servicePidFile(name);
-        // A link planted under the pid file's name is refused, never followed and truncated.
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, createdFileMode);
-        if (fd < 0) {
-            std::fprintf(stderr, "%s: cannot open %s: %s\n", name.c_str(), path.c_str(),
-                         std::strerror(errno));
-            return false;
-        }
-        struct flock whole = {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        if (fcntl(fd, F_SETLK, &whole) != 0) {
-            struct flock probe = {};
-            probe.l_type = F_WRLCK;
-            probe.l_whence = SEEK_SET;
-            if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
-                std::fprintf(stderr,
-                             "%s is already running (process %ld); this instance does not "
-                             "start.\n",
-                             name.c_str(), static_cast<long>(probe.l_pid));
-            } else {
-                std::fprintf(stderr, "%s: cannot lock %s: %s\n", name.c_str(), path.c_str(),
-                             std::strerror(errno));
-            }
-            return false;
-        }
-        std::string pid = std::to_string(getpid()) + "\n";
-        if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-            std::fprintf(stderr, "%s: cannot write %s: %s\n", name.c_str(), path.c_str(),
-                         std::strerror(errno));
-            return false;
-        }
-        return true;
-    }
-
-private:
-    int fd = -1;
-};
 
 // Closes a descriptor when it goes.
 class descriptor {

@@ -9,7 +9,8 @@
 // service: the dispatcher runs the service's main function on a new thread (the service thread)
 // and turns signals into controls on the calling thread: SIGTERM and SIGINT stop, SIGHUP is a
 // parameter change, SIGUSR1 an interrogation. Reported states go to the status file; the pid file
-// stays locked while the dispatcher runs, so that a second instance refuses to start.
+// stays locked while the dispatcher runs, so that a second instance refuses to start, and is
+// removed when it returns.
 
 typedef void (*serviceMainFunction)(int argc, char** argv);
 typedef void (*serviceControlHandler)(std::uint32_t control);

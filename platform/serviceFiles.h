@@ -6,7 +6,8 @@
 #include <sys/types.h>
 
 // The files through which a running service can be found: $QV_ROOT/run/NAME.pid, locked while
-// the service runs, and $QV_ROOT/run/NAME.status, the status it reported last.
+// the service runs and removed when it ends by itself, and $QV_ROOT/run/NAME.status, the status
+// it reported last, which stays.
 
 // Whether the service is installed on this machine. Only installed names ever become part of a
 // path, so check every name that comes from outside first.

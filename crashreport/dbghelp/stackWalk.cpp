@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <libunwind.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static_assert(sizeof(unw_cursor_t) <= sizeof(stackFrame::state), "the walk's state must fit");
@@ -19,6 +20,38 @@ namespace {
 
 // The entry of the last lookup: the report asks for one at a time.
 unw_proc_info_t lastEntry;
+
+// Reads a word of this process's memory without faulting where it cannot be read.
+bool readWord(std::uint64_t address, std::uint64_t& word) {
+    iovec local = {&word, sizeof word};
+    iovec remote = {reinterpret_cast<void*>(address), sizeof word};
+    return process_vm_readv(ownProcess(), &local, 1, &remote, 1, 0) ==
+           static_cast<ssize_t>(sizeof word);
+}
+
+// A walk goes on from here after a call to an address where no code lies (a function pointer
+// into the stack or the heap). libunwind finds no unwind entry there; the call has just pushed
+// its return address, so the caller is the frame above the stack pointer. The walk's cursor reads
+// the registers from this context for as long as the walk lasts; one walk runs at a time.
+ucontext_t callerOfNowhere;
+
+bool stepOutOfNowhere(unw_cursor_t* cursor, const ucontext_t& context, std::uint64_t stack) {
+#if defined(__x86_64__)
+    std::uint64_t returnAddress = 0;
+    if (!readWord(stack, returnAddress)) {
+        return false;
+    }
+    callerOfNowhere = context;
+    callerOfNowhere.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(returnAddress);
+    callerOfNowhere.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(stack + sizeof returnAddress);
+    return unw_init_local2(cursor, &callerOfNowhere, 0) == 0;
+#else
+    (void)cursor;
+    (void)context;
+    (void)stack;
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -42,9 +75,15 @@ extern "C" int StackWalk(pid_t process, stackFrame* frame, const ucontext_t* con
         frame->started = true;
         frame->nextIsExact = false;
         frame->depth = 0;
+    } else if (frame->depth == 1 && frame->exactPc && frame->functionTableEntry == nullptr &&
+               getModuleBase != nullptr && getModuleBase(process, frame->pc) == 0) {
+        if (!stepOutOfNowhere(cursor, *context, frame->stack)) {
+            errno = 0;
+            return 0;
+        }
     } else {
         // A frame without an unwind entry cannot be stepped past reliably; the first may be a
-        // jump into nowhere, and its caller is still worth a try.
+        // jump into code without unwind entries, and its caller is still worth a try.
         if ((frame->functionTableEntry == nullptr && frame->depth > 1) || unw_step(cursor) <= 0) {
             errno = 0;
             return 0;

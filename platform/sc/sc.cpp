@@ -2,7 +2,8 @@
 //   sc control NAME paramchange|stop|interrogate
 //   sc query NAME
 // The service is found through the lock on its pid file, so only a service that really runs is
-// ever signalled.
+// ever signalled. A query of a service that does not run shows how it ended, from its status
+// file, and exits with 1.
 
 #include "platform/serviceFiles.h"
 
@@ -28,8 +29,7 @@ int usage() {
     return exitUsage;
 }
 
-void printStatus(const std::string& name, const serviceStatusRecord& record) {
-    const serviceStatus& s = record.status;
+void printStatus(const std::string& name, const serviceStatus& s) {
     std::printf("SERVICE_NAME: %s\n", name.c_str());
     std::printf("  STATE             : %u %s\n", s.currentState, serviceStateName(s.currentState));
     std::printf("  CONTROLS ACCEPTED :");
@@ -56,8 +56,34 @@ int showStatus(const std::string& name) {
         std::fprintf(stderr, "sc: the status of %s cannot be read.\n", name.c_str());
         return exitFailure;
     }
-    printStatus(name, record);
+    printStatus(name, record.status);
     return 0;
+}
+
+// How a service that does not run ended: stopped, with the exit codes it reported; or, when its
+// last report was not the stopped state, that its process ended without stopping, as a service
+// manager shows a service whose process died.
+int showEnd(const std::string& name) {
+    serviceStatusRecord record;
+    const bool known = readServiceStatusFile(serviceStatusFile(name), record);
+    // Started meanwhile: the status read may be the new instance's.
+    if (serviceLockHolder(name) != 0) {
+        return showStatus(name);
+    }
+    if (!known) {
+        std::fprintf(stderr, "sc: the service %s is not running.\n", name.c_str());
+        return exitFailure;
+    }
+    const serviceStatus& last = record.status;
+    if (last.currentState == serviceState::stopped) {
+        printStatus(name, last);
+        return exitFailure;
+    }
+    printStatus(name, {last.serviceType, serviceState::stopped, 0, serviceExitCode::processAborted,
+                       last.serviceSpecificExitCode, 0, 0});
+    std::printf("  The service did not stop cleanly: its process ended while it reported %u %s.\n",
+                last.currentState, serviceStateName(last.currentState));
+    return exitFailure;
 }
 
 bool sendSignal(const std::string& name, pid_t service, int signal) {
@@ -85,7 +111,7 @@ int interrogate(const std::string& name, pid_t service) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    printStatus(name, now);
+    printStatus(name, now.status);
     return 0;
 }
 
@@ -112,6 +138,9 @@ int main(int argc, char** argv) {
         return usage();
     }
     pid_t service = serviceLockHolder(name);
+    if (service == 0 && query) {
+        return showEnd(name);
+    }
     if (service == 0) {
         std::fprintf(stderr, "sc: the service %s is not running.\n", name.c_str());
         return exitFailure;

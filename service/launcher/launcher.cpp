@@ -24,7 +24,25 @@ const char serviceProgram[] = QV_SERVICE_PROGRAM;
 // unmapped and a new one mapped and faulted in. A cache as large as the stacks of thousands of
 // units lets a reload reuse them all: cached stacks are address space, their unused pages given
 // back when their threads end.
+const char stackCacheName[] = "glibc.pthread.stack_cache_size";
 const char stackCacheTunable[] = "glibc.pthread.stack_cache_size=8589934592";
+
+// Whether the tunables (name=value items separated by ":") set the one named, by its whole name.
+bool setsTunable(const char* tunables, const char* name) {
+    const std::size_t length = std::strlen(name);
+    for (const char* item = tunables; *item != '\0';) {
+        const char* end = std::strchr(item, ':');
+        if (end == nullptr) {
+            end = item + std::strlen(item);
+        }
+        if (static_cast<std::size_t>(end - item) > length &&
+            std::strncmp(item, name, length) == 0 && item[length] == '=') {
+            return true;
+        }
+        item = *end == ':' ? end + 1 : end;
+    }
+    return false;
+}
 
 // Adds the stack cache's size to the C library's tunables the service program starts with,
 // keeping any the caller set, and a size of its own if the caller chose one.
@@ -34,7 +52,7 @@ void enlargeStackCache() {
         setenv("GLIBC_TUNABLES", stackCacheTunable, 1);
         return;
     }
-    if (std::strstr(tunables, "glibc.pthread.stack_cache_size=") != nullptr) {
+    if (setsTunable(tunables, stackCacheName)) {
         return;
     }
     std::string joined = std::string(tunables) + ":" + stackCacheTunable;
@@ -44,10 +62,13 @@ void enlargeStackCache() {
 } // namespace
 
 #if defined(__x86_64__)
+// The control signals as the kernel takes them. Only the entry point below refers to them, which
+// link-time optimisation does not see: kept as used.
+extern "C" __attribute__((used)) const unsigned long long launcherControlSignals =
+    serviceControlSignalBits();
 // The program's entry point: it blocks the control signals with the first instructions the process
 // runs, before the C library's start-up (which takes long on a busy machine), then goes on to that
 // start-up, _start, with the registers as the kernel left them.
-extern "C" const unsigned long long launcherControlSignals = serviceControlSignalBits();
 asm(R"(
     .text
     .globl launcherEntry

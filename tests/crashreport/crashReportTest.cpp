@@ -107,7 +107,8 @@ TEST_F(crashProbeTest, eachFatalSignalAndRunTimeHookHasItsCodeAndParameters) {
     struct crashCase {
         const char* mode;
         int signal;
-        std::vector<std::string> exception; // after the exception line
+        // After the exception line; "@" stands for the exception's address in hex8.
+        std::vector<std::string> exception;
         const char* code;
         // The innermost frame's function, and the probe's function with the crash line.
         const char* faultingCode;
@@ -120,6 +121,19 @@ TEST_F(crashProbeTest, eachFatalSignalAndRunTimeHookHasItsCodeAndParameters) {
          "c0000005",
          "probe::readBadAddress",
          "probe::readBadAddress"},
+        // Running code where none lies is no stack overflow, also right beside the stack pointer.
+        {"execute-stack",
+         SIGSEGV,
+         {"[param 00000000=00000008]", "[param 00000001=@]"},
+         "c0000005",
+         nullptr,
+         "probe::callIntoTheStack"},
+        {"execute-null",
+         SIGSEGV,
+         {"[param 00000000=00000008]", "[param 00000001=00000000]"},
+         "c0000005",
+         nullptr,
+         "probe::callThroughNull"},
         {"divide", SIGFPE, {}, "c0000094", "probe::divideByZero", "probe::divideByZero"},
         {"abort", SIGABRT, {}, "40000015", nullptr, "probe::callAbort"},
         {"breakpoint", SIGTRAP, {}, "80000003", "probe::hitBreakpoint", "probe::hitBreakpoint"},
@@ -144,8 +158,15 @@ TEST_F(crashProbeTest, eachFatalSignalAndRunTimeHookHasItsCodeAndParameters) {
         ASSERT_FALSE(report.exception.empty());
         EXPECT_THAT(report.exception[0],
                     MatchesRegex(std::string("Exception ") + c.code + "#00000000@[0-9a-f]{8,}"));
+        std::vector<std::string> expected = c.exception;
+        for (std::string& line : expected) {
+            const std::string::size_type at = line.find('@');
+            if (at != std::string::npos) {
+                line.replace(at, 1, report.exception[0].substr(report.exception[0].find('@') + 1));
+            }
+        }
         EXPECT_EQ(std::vector<std::string>(report.exception.begin() + 1, report.exception.end()),
-                  c.exception);
+                  expected);
         ASSERT_FALSE(report.frames.empty());
         EXPECT_EQ(report.frames[0].pc, exceptionAddress(report));
         if (c.faultingCode != nullptr) {

@@ -5,6 +5,7 @@
 // out of stack: each such failure ends the service with a report.
 
 #include "crashProbeFolder.h"
+#include "tests/fixtures/gdbCommands.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 
 #include <algorithm>
@@ -179,10 +180,8 @@ TEST_F(serviceCrash, aThreadThatCrashesInsideTheAllocatorWithItsLockHeldGetsTheW
     // arena's lock held (a reload makes sure one does), and leaves it with a SIGSEGV to take
     // there: the lock stays held while the report is written, as after a fault on a damaged heap.
     const std::string commands = root.path() + "/crash-inside-malloc.gdb";
-    std::ofstream(commands) << "set pagination off\n"
-                               "set confirm off\n"
-                               "handle all nostop noprint pass\n"
-                               "break _int_malloc\n"
+    std::ofstream(commands) << gdbQuietStart
+                            << "break _int_malloc\n"
                                "shell kill -HUP "
                             << service->id()
                             << "\n"
@@ -248,16 +247,19 @@ const serviceThreadKind serviceThreadKinds[] = {
      [](pid_t service, const scratchRoot&) { kill(service, SIGUSR1); }, "runServiceDispatcher"},
 };
 
-// Waits until the service has ended, nudging it now and then meanwhile.
+// Waits until the service has ended, nudging it now and then meanwhile. gdb reads the program's
+// symbols, and the report looks up every thread's frames: both take a while on a busy machine.
 bool endsWhileNudged(childProcess& service, const serviceThreadKind& kind,
                      const scratchRoot& root) {
     int round = 0;
-    return waitFor([&] {
-        if (++round % 40 == 0 && !service.ended()) {
-            kind.nudge(service.id(), root);
-        }
-        return service.ended();
-    });
+    return waitFor(
+        [&] {
+            if (++round % 40 == 0 && !service.ended()) {
+                kind.nudge(service.id(), root);
+            }
+            return service.ended();
+        },
+        std::chrono::seconds(120));
 }
 
 } // namespace
@@ -327,6 +329,34 @@ TEST_F(serviceCrash, anyOfItsThreadsOutOfStackIsReportedAsAStackOverflow) {
                     testing::MatchesRegex("\\[param 00000001=[0-9a-f]{8,}\\]"));
         EXPECT_FALSE(report->frames.empty());
         EXPECT_FALSE(report->modules.empty());
+        EXPECT_GE(report->threads.size(), 4u);
+    }
+}
+
+TEST_F(serviceCrash, aThreadThatRunsCodeInItsStackIsAnAccessViolationNotAStackOverflow) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    configureAllThreadKinds();
+    // A unit's thread and the main thread, whose stacks the system maps differently.
+    for (const serviceThreadKind& kind : serviceThreadKinds) {
+        if (std::string(kind.name) != "a unit" && std::string(kind.name) != "the dispatcher") {
+            continue;
+        }
+        SCOPED_TRACE(kind.name);
+        std::optional<crashReportText> report =
+            reportOfFailedThread(kind, "execute-stack", SIGSEGV, 3);
+        if (!report) {
+            continue;
+        }
+        const std::string& line = report->exception[0];
+        EXPECT_THAT(line, testing::MatchesRegex("Exception c0000005#00000000@[0-9a-f]{8,}"));
+        const std::string address = line.substr(line.find('@') + 1);
+        EXPECT_EQ(report->exception[1], "[param 00000000=00000008]") << "running code";
+        EXPECT_EQ(report->exception[2], "[param 00000001=" + address + "]") << "where it ran";
+        ASSERT_FALSE(report->frames.empty());
+        EXPECT_EQ(report->frames[0].pc, std::stoull(address, nullptr, 16));
+        // The walk goes on from the function that was about to run.
+        EXPECT_TRUE(std::any_of(report->frames.begin(), report->frames.end(),
+                                [&](const reportFrame& f) { return f.symbol == kind.outer; }));
         EXPECT_GE(report->threads.size(), 4u);
     }
 }

@@ -500,6 +500,85 @@ TEST_F(qvServiceProcess, sigtermEndsEveryUnitAndASecondInstanceRefuses) {
     EXPECT_EQ(countEvents(startedUp), 1);
 }
 
+// After the service has ended, sc query shows how, as a service manager does: stopped, with the
+// exit codes of the last report; a process that ended without reporting a stop (killed, crashed)
+// is stopped with the code of an aborted process and a line that says so. Only a process that
+// ends by itself removes its pid file.
+TEST_F(qvServiceProcess, scQueryShowsHowTheServiceEnded) {
+    struct endingCase {
+        const char* name;
+        bool configured;
+        std::function<void(qvServiceProcess&, childProcess&)> end;
+        bool endsByItself;
+        const char* win32ExitCode;
+        const char* serviceExitCode;
+    };
+    const endingCase cases[] = {
+        {"SIGTERM", true, [](qvServiceProcess&, childProcess& s) { kill(s.id(), SIGTERM); }, true,
+         "0", "0 (0x0)"},
+        {"sc control stop", true,
+         [](qvServiceProcess& test, childProcess&) {
+             EXPECT_EQ(test.runSc({"control", "Quorvel", "stop"})->exitCode(), 0);
+         },
+         true, "0", "0 (0x0)"},
+        // A failure of the service's own: "Could not initialize the service."
+        {"a start without a configuration file", false, [](qvServiceProcess&, childProcess&) {},
+         true, "1066", "3221225475 (0xC0000003)"},
+        {"SIGKILL", true, [](qvServiceProcess&, childProcess& s) { kill(s.id(), SIGKILL); }, false,
+         "1067", "0 (0x0)"},
+    };
+    const std::string pidFile = servicePidFile("Quorvel");
+    const std::string dir = recordings("studio");
+    for (const endingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root.path() + "/run");
+        fs::remove_all(root.path() + "/etc/Quorvel/qv.xml");
+        if (c.configured) {
+            writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+        }
+        auto service = startService();
+        if (c.configured) {
+            ASSERT_TRUE(waitUntilRunning()) << service->errors();
+        }
+        c.end(*this, *service);
+        service->exitCode();
+        EXPECT_EQ(service->endingSignal() == 0, c.endsByItself);
+        EXPECT_EQ(fs::exists(pidFile), !c.endsByItself);
+
+        auto query = runSc({"query", "Quorvel"});
+        EXPECT_EQ(query->exitCode(), 1) << "the service does not run";
+        const std::string shown = query->output();
+        EXPECT_NE(shown.find("SERVICE_NAME: Quorvel\n  STATE             : 1 STOPPED\n"),
+                  std::string::npos)
+            << shown << query->errors();
+        EXPECT_NE(shown.find(std::string("  WIN32_EXIT_CODE   : ") + c.win32ExitCode + "\n"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find(std::string("  SERVICE_EXIT_CODE : ") + c.serviceExitCode + "\n"),
+                  std::string::npos)
+            << shown;
+        const std::string notStopped =
+            "  The service did not stop cleanly: its process ended while it reported 4 RUNNING.\n";
+        EXPECT_EQ(shown.find(notStopped) != std::string::npos, !c.endsByItself) << shown;
+        EXPECT_EQ(query->errors(), "");
+    }
+
+    // The pid file the killed one left is taken over by the next start.
+    // The status file says RUNNING already, from the killed one: the new one has reported that it
+    // runs once it has written its first event.
+    const int startsBefore = countEvents(startedUp);
+    auto again = startService();
+    ASSERT_TRUE(waitFor([&] { return countEvents(startedUp) == startsBefore + 1; }))
+        << again->errors();
+    EXPECT_EQ(scratchRoot::readAll(pidFile), std::to_string(again->id()) + "\n");
+    auto query = runSc({"query", "Quorvel"});
+    EXPECT_EQ(query->exitCode(), 0);
+    EXPECT_NE(query->output().find("STATE             : 4 RUNNING"), std::string::npos)
+        << query->output();
+    kill(again->id(), SIGTERM);
+    EXPECT_EQ(again->exitCode(), 0);
+}
+
 // The key of the stored password must be the administrator's secret: the service says so when
 // others may read or change its file, or when the file cannot be used, at start and at every
 // reload, so that a mended file is seen without a restart.

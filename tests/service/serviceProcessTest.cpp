@@ -1,6 +1,7 @@
 // The host as a real process: qv_service's entry point with a fake service object, started with
 // QV_ROOT in a temporary folder and controlled by signals and by sc.
 
+#include "tests/fixtures/gdbCommands.h"
 #include "tests/fixtures/scopedUmask.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 
@@ -121,33 +122,122 @@ TEST_F(serviceProcessTest, scRefusesWhenTheServiceDoesNotRun) {
         std::vector<std::string> arguments;
         int exitCode;
         const char* message;
+        // Whether the case is about a service that ran once: a query then shows how it ended.
+        bool ranBefore;
     };
     const refusalCase cases[] = {
-        {{"query", "Quorvel"}, 1, "the service Quorvel is not running"},
-        {{"control", "Quorvel", "stop"}, 1, "the service Quorvel is not running"},
-        {{"control", "Quorvel", "paramchange"}, 1, "the service Quorvel is not running"},
-        {{"control", "Quorvel", "interrogate"}, 1, "the service Quorvel is not running"},
-        {{"query", "Other"}, 1, "no service named \"Other\" is installed"},
-        {{"control", "../../tmp/x", "stop"}, 1, "no service named \"../../tmp/x\" is installed"},
-        {{"control", "Quorvel", "pause"}, 2, "unknown control \"pause\""},
-        {{"query"}, 2, "usage: sc"},
+        {{"query", "Quorvel"}, 1, "the service Quorvel is not running", false},
+        {{"control", "Quorvel", "stop"}, 1, "the service Quorvel is not running", true},
+        {{"control", "Quorvel", "paramchange"}, 1, "the service Quorvel is not running", true},
+        {{"control", "Quorvel", "interrogate"}, 1, "the service Quorvel is not running", true},
+        {{"query", "Other"}, 1, "no service named \"Other\" is installed", true},
+        {{"control", "../../tmp/x", "stop"},
+         1,
+         "no service named \"../../tmp/x\" is installed",
+         true},
+        {{"control", "Quorvel", "pause"}, 2, "unknown control \"pause\"", true},
+        {{"query"}, 2, "usage: sc", true},
     };
-    auto check = [&](const char* when) {
+    auto check = [&](bool ranBefore) {
         for (const refusalCase& c : cases) {
-            SCOPED_TRACE(std::string(when) + ": " + c.arguments.back());
+            if (ranBefore && !c.ranBefore) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(ranBefore ? "after a stop" : "never started") + ": " +
+                         c.arguments.back());
             auto answer = runSc(c.arguments);
             EXPECT_EQ(answer->exitCode(), c.exitCode);
             EXPECT_NE(answer->errors().find(c.message), std::string::npos) << answer->errors();
         }
     };
-    check("never started");
-    // After a run the pid file stays, but nothing holds its lock.
+    check(false);
     auto service = startService();
     ASSERT_TRUE(waitUntilRunning());
     kill(service->id(), SIGTERM);
     ASSERT_EQ(service->exitCode(), 0);
-    ASSERT_TRUE(std::filesystem::exists(servicePidFile("Quorvel")));
-    check("after a stop");
+    check(true);
+}
+
+// The pid file goes with a clean stop, but only the one this instance locked: another instance
+// started after the file was removed under the first one keeps its own.
+TEST_F(serviceProcessTest, aStopRemovesOnlyThePidFileItLocked) {
+    const std::string pidFile = servicePidFile("Quorvel");
+    auto first = startService();
+    ASSERT_TRUE(waitUntilRunning());
+    ASSERT_EQ(serviceLockHolder("Quorvel"), first->id());
+    ASSERT_TRUE(std::filesystem::remove(pidFile));
+
+    auto second = startService();
+    ASSERT_TRUE(waitFor([&] { return serviceLockHolder("Quorvel") == second->id(); }))
+        << second->errors();
+    kill(first->id(), SIGTERM);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(serviceLockHolder("Quorvel"), second->id()) << "sc still finds the second one";
+    EXPECT_EQ(scratchRoot::readAll(pidFile), std::to_string(second->id()) + "\n");
+
+    kill(second->id(), SIGTERM);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(pidFile));
+}
+
+// A new instance opens the pid file just before the old one, stopping, removes it, and gets the
+// lock once the old one has let go: the lock on a removed file is worth nothing, so it starts over
+// on a fresh file, where sc finds it. gdb holds the new instance between opening and locking.
+TEST_F(serviceProcessTest, anInstanceThatLocksAPidFileRemovedMeanwhileLocksAFreshOne) {
+    const std::string pidFile = servicePidFile("Quorvel");
+    auto old = startService();
+    ASSERT_TRUE(waitUntilRunning());
+
+    const std::string atLock = root.path() + "/at-lock";
+    const std::string goOn = root.path() + "/go-on";
+    ASSERT_EQ(mkfifo(goOn.c_str(), 0600), 0);
+    const std::string commands = root.path() + "/hold-at-lock.gdb";
+    std::ofstream(commands) << gdbQuietStart
+                            << "set breakpoint pending on\n"
+                               // fcntl(fd, F_SETLK, ...): the pid file's lock.
+                               "break fcntl if $rsi == 6\n"
+                               "run\n"
+                               "delete\n"
+                               "shell touch '"
+                            << atLock << "' && read line < '" << goOn
+                            << "'\n"
+                               "continue\n";
+    childProcess gdb({"/usr/bin/gdb", "-nx", "-batch", "-x", commands, "--args", program},
+                     root.path());
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(atLock) || gdb.ended(); },
+                        std::chrono::seconds(120)))
+        << gdb.output() << gdb.errors();
+    ASSERT_FALSE(gdb.ended()) << gdb.output() << gdb.errors();
+
+    kill(old->id(), SIGTERM);
+    EXPECT_EQ(old->exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(pidFile)) << "the old one removed it";
+    int release = -1;
+    ASSERT_TRUE(
+        waitFor([&] { return (release = open(goOn.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+    close(release);
+
+    pid_t holder = 0;
+    ASSERT_TRUE(waitFor([&] {
+        holder = serviceLockHolder("Quorvel");
+        return (holder != 0 && reportsState(serviceState::running)) || gdb.ended();
+    })) << gdb.output()
+        << gdb.errors();
+    EXPECT_NE(holder, 0) << "sc finds the new instance\n" << gdb.output() << gdb.errors();
+    EXPECT_NE(holder, old->id());
+    EXPECT_EQ(scratchRoot::readAll(pidFile), std::to_string(holder) + "\n");
+
+    // The new instance: the only child of gdb's that runs the service.
+    pid_t service = holder;
+    if (service == 0) {
+        std::ifstream children("/proc/" + std::to_string(gdb.id()) + "/task/" +
+                               std::to_string(gdb.id()) + "/children");
+        children >> service;
+    }
+    ASSERT_NE(service, 0);
+    kill(service, SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return gdb.ended(); }, std::chrono::seconds(120)));
+    EXPECT_FALSE(std::filesystem::exists(pidFile));
 }
 
 // A stop or reload signal that comes while the program is still starting up must wait for the
@@ -209,10 +299,11 @@ TEST_F(serviceProcessTest, whatTheServiceCreatesHasItsOwnModesUnderAnyUmask) {
         scopedUmask everyoneWrites(0);
         service = startService();
     }
-    ASSERT_TRUE(waitUntilRunning());
-    kill(service->id(), SIGTERM);
-    EXPECT_EQ(service->exitCode(), 0);
+    // Its first event follows the report that it runs.
+    ASSERT_TRUE(waitFor(
+        [&] { return hasEvent("Information Quorvel 0x00000001 Started up successfully."); }));
 
+    // While it runs: its pid file goes with a stop.
     int files = 0;
     for (const char* top : {"/run", "/var"}) {
         namespace fs = std::filesystem;
@@ -226,6 +317,8 @@ TEST_F(serviceProcessTest, whatTheServiceCreatesHasItsOwnModesUnderAnyUmask) {
         }
     }
     EXPECT_GE(files, 5) << "pid, status, event log and two registry values";
+    kill(service->id(), SIGTERM);
+    EXPECT_EQ(service->exitCode(), 0);
 }
 
 // A link planted under the name of a file the service writes must never make it write elsewhere.

@@ -57,6 +57,18 @@ __attribute__((noinline)) void readBadAddress() {
     std::printf("%d\n", *target); // crash line: bad-read
 }
 
+// Calls code in its own frame, as through a function pointer that points into the stack.
+__attribute__((noinline)) void callIntoTheStack() {
+    volatile char frame[64] = {};
+    void (*volatile code)() = reinterpret_cast<void (*)()>(frame);
+    code(); // crash line: execute-stack
+}
+
+__attribute__((noinline)) void callThroughNull() {
+    void (*volatile code)() = nullptr;
+    code(); // crash line: execute-null
+}
+
 __attribute__((noinline)) void divideByZero() {
     volatile int one = 1;
     volatile int zero = 0;
@@ -210,6 +222,10 @@ int crash(const std::string& mode) {
         writeThroughNull();
     } else if (mode == "bad-read") {
         readBadAddress();
+    } else if (mode == "execute-stack") {
+        callIntoTheStack();
+    } else if (mode == "execute-null") {
+        callThroughNull();
     } else if (mode == "divide") {
         divideByZero();
     } else if (mode == "breakpoint") {

@@ -4,7 +4,9 @@
 #   throw     once the function has returned, its caller calls std::__throw_bad_alloc() (the caller
 #             at the instruction after its call: a place it can be unwound from);
 #   overflow  the thread's stack pointer goes to the end of its stack, and it calls
-#             std::__throw_bad_alloc(), whose first push then lands beyond that end.
+#             std::__throw_bad_alloc(), whose first push then lands beyond that end;
+#   execute-stack  the thread jumps to code 64 bytes below its stack pointer, where no code lies,
+#             as through a smashed return address or function pointer.
 import os
 
 import gdb
@@ -50,9 +52,12 @@ def end_of_stack():
 if failure == "throw":
     gdb.execute("set $sp = %d" % (stack - 8))
     gdb.execute("set *(long *) $sp = $pc")
+    gdb.execute("set $pc = %d" % thrower)
 elif failure == "overflow":
     gdb.execute("set $sp = %d" % end_of_stack())
+    gdb.execute("set $pc = %d" % thrower)
+elif failure == "execute-stack":
+    gdb.execute("set $pc = $sp - 64")
 else:
     raise RuntimeError("unknown failure " + failure)
-gdb.execute("set $pc = %d" % thrower)
 gdb.execute("detach")

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// The service's pid file, held locked for the life of the object: a second instance cannot lock
+// it and refuses to start, and sc finds the running service as the holder of that lock. Gone
+// with the object: a script that signals the pid in the file never hits a process that reused
+// the number after a clean stop. After a crash the file stays, with no lock on it; the next
+// instance takes it over.
+class pidFileLock {
+public:
+    pidFileLock() = default;
+    pidFileLock(const pidFileLock&) = delete;
+    pidFileLock& operator=(const pidFileLock&) = delete;
+    // Removes the file, if it is still the one this object locked, then gives up the lock.
+    ~pidFileLock();
+
+    // Locks the service's pid file and writes this process's id into it. False, with the reason
+    // on standard error, when the lock cannot be had.
+    bool acquire(const std::string& serviceName);
+
+private:
+    // Whether the path still names the open file: an instance that stopped meanwhile may have
+    // removed it, and another started since may have put a new one there.
+    bool pathNamesLockedFile() const;
+
+    std::string path;
+    int fd = -1;
+};
