@@ -4,6 +4,7 @@
 // with bench_editor_dialog, which opens the editor on as many monitors.
 // Usage: bench_wizard_folders [folders...]   (default: 1000 5000 20000)
 
+#include "bench/guiBench.h"
 #include "platform/narrowLocale.h"
 #include "tests/fixtures/xvfbDisplay.h"
 #include "wizard/directoriesPage.h"
@@ -22,20 +23,6 @@
 #include <wx/log.h>
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
-
-double millisecondsSince(clock_type::time_point start) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
-
-void pump() {
-    for (int pass = 0; pass < 3; ++pass) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-}
 
 // A QV_ROOT whose logger.ini names a station of `folders` channels.
 std::string station(const std::string& scratch, int folders) {
@@ -61,7 +48,7 @@ long peakKilobytes() {
 
 // Creates the wizard as the program does and moves to the page of folders; gives the time until
 // it is painted.
-double showFolders(int folders, std::size_t& rows) {
+double showFolders(std::size_t& rows) {
     auto start = clock_type::now();
     auto* wizard = new qvConfigWizard;
     wxWizardPage* page = wizard->getFirstPage()->GetNext()->GetNext();
@@ -73,7 +60,6 @@ double showFolders(int folders, std::size_t& rows) {
     rows = dynamic_cast<directoriesPage*>(page)->channels().size();
     wizard->Destroy();
     pump();
-    (void)folders;
     return shown;
 }
 
@@ -94,9 +80,7 @@ int main(int argc, char** argv) {
     if (display.name().empty()) {
         return 2;
     }
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    useOwnDisplayOnly();
     char scratchName[] = "/tmp/bench_wizard_folders.XXXXXX";
     if (mkdtemp(scratchName) == nullptr || !wxEntryStart(argc, argv)) {
         return 2;
@@ -105,10 +89,10 @@ int main(int argc, char** argv) {
     // The first wizard of the process also pays for the toolkit's one-time loading.
     setenv("QV_ROOT", station(scratchName, 1).c_str(), 1);
     std::size_t rows = 0;
-    showFolders(1, rows);
+    showFolders(rows);
     for (int folders : counts) {
         setenv("QV_ROOT", station(scratchName, folders).c_str(), 1);
-        double shown = showFolders(folders, rows);
+        double shown = showFolders(rows);
         std::printf("%d folders: page of folders shown with %zu rows in %.1f ms; peak memory "
                     "%.1f MB\n",
                     folders, rows, shown, peakKilobytes() / 1024.0);

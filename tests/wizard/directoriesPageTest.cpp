@@ -232,9 +232,7 @@ TEST_F(directoriesPageTest, withoutARootThereAreNoRows) {
 TEST_F(directoriesPageTest, nextChecksTheMinutesOfEveryTickedRow) {
     writeLoggerIni("[storage paths]\nLocalPath=" + recordings("station", {"ch1", "ch2"}) + "\n");
     wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
+    w.goToDirectories();
     ASSERT_EQ(w.current(), &w.dirs());
     ASSERT_EQ(w.dirs().channels().size(), 3u);
 
@@ -455,9 +453,7 @@ TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {
     std::string second = recordings("second", {"a", "b"});
     writeLoggerIni("[storage paths]\nLocalPath=" + first + "\n");
     wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
+    w.goToDirectories();
     w.dirs().setMinutes(1, "15");
     w.dirs().tick(0, false);
 
@@ -488,13 +484,9 @@ TEST_F(directoriesPageTest, aRootChosenWhoseNameIsNoValidTextIsListedByItsBytes)
     const std::string chosen = recordings("caf\xE9root", {"ch1", "ch\x01name"});
     recordings("caf\xC3\xA9root", {"twin"});
     wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
+    w.goToDirectories();
     ASSERT_TRUE(w.dirs().channels().empty());
-    guiTest::driveNextModal<wxDirDialog>(
-        [&](wxDirDialog& dialog) { guiTest::chooseDirectory(dialog, chosen); });
-    guiTest::click(chooseButton(w.dirs()));
+    w.chooseRoot(chosen);
     EXPECT_EQ(w.dirs().root(), chosen);
     std::vector<std::string> labels;
     for (const shownRow& r : shown(w.dirs())) {
@@ -560,9 +552,7 @@ TEST_F(directoriesPageTest, theRowsAreUsedWithKeysAndClicks) {
     std::string r = recordings("station", {"ch1", "ch\x01name", "ch3"});
     writeLoggerIni("[storage paths]\nLocalPath=" + r + "\n");
     wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
+    w.goToDirectories();
     directoriesPage& page = w.dirs();
     ASSERT_EQ(page.channels().size(), 4u); // the root, "ch\x01name" (disabled), ch1, ch3
     auto focusIs = [](wxWindow* window) {

@@ -287,9 +287,7 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
         ::unlink(configurationFile(root).c_str());
         const std::string reason = c.arrange();
         open();
-        w->next();
-        w->fillMail("mail.example.org");
-        w->next();
+        w->goToDirectories();
         c.change(w->dirs());
         w->next();
         ASSERT_EQ(w->current(), &w->saver());

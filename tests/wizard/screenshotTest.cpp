@@ -148,9 +148,7 @@ protected:
         root.write("etc/logger.ini",
                    "[storage paths]\nLocalPath=" + root / ("recordings/" + station) + "\n");
         auto w = std::make_unique<wizardDriver>();
-        w->next();
-        w->fillMail("mail.example.org");
-        w->next();
+        w->goToDirectories();
         return w;
     }
 
@@ -204,16 +202,26 @@ TEST_F(wizardScreens, everyPageShowsWholeBesideThePicture) {
     shoot(w, "8-final");
 }
 
-// A station of many channels: the rows scroll inside the page, which keeps its size.
+// A station of many channels, and one of 5000: every channel has its row, the rows scroll inside
+// the page, which keeps its size.
 TEST_F(wizardScreens, manyChannelsScrollInsideThePage) {
-    std::vector<std::string> channels;
-    for (int i = 1; i <= 40; ++i) {
-        channels.push_back("channel-" + std::to_string(100 + i));
+    struct manyCase {
+        int channels;
+        const char* picture;
+    };
+    for (const manyCase& c : {manyCase{40, "9-directories-many-channels"},
+                              manyCase{5000, "15-directories-5000-channels"}}) {
+        SCOPED_TRACE(c.channels);
+        std::vector<std::string> channels;
+        for (int i = 1; i <= c.channels; ++i) {
+            channels.push_back("channel-" + std::to_string(10000 + i));
+        }
+        std::unique_ptr<wizardDriver> w =
+            directoriesOf("station-" + std::to_string(c.channels), channels);
+        ASSERT_EQ(w->dirs().channels().size(), static_cast<std::size_t>(c.channels) + 1);
+        shoot(*w, c.picture);
+        EXPECT_LE(w->wizard()->GetSize().GetHeight(), 600);
     }
-    std::unique_ptr<wizardDriver> w = directoriesOf("station", channels);
-    ASSERT_EQ(w->dirs().channels().size(), 41u);
-    shoot(*w, "9-directories-many-channels");
-    EXPECT_LE(w->wizard()->GetSize().GetHeight(), 600);
 }
 
 // A root chosen once the wizard is shown, with a longer path than the wizard was sized for: the
@@ -225,13 +233,9 @@ TEST_F(wizardScreens, aLongerRootChosenLaterShowsWhole) {
                              std::string(channel));
     }
     wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
+    w.goToDirectories();
     ASSERT_TRUE(w.dirs().channels().empty());
-    guiTest::driveNextModal<wxDirDialog>(
-        [&](wxDirDialog& dialog) { guiTest::chooseDirectory(dialog, chosen); });
-    guiTest::click(dynamic_cast<wxButton*>(w.dirs().FindWindow(1)));
+    w.chooseRoot(chosen);
     ASSERT_EQ(w.dirs().channels().size(), 3u);
     shoot(w, "10-directories-chosen-later");
 }
@@ -315,18 +319,6 @@ TEST_F(wizardScreens, aRootWhoseNameIsNoValidTextShowsDisabled) {
     ASSERT_EQ(w->dirs().channels().size(), 3u);
     ASSERT_TRUE(w->dirs().unnameableNotice->IsShown());
     shoot(*w, "14-directories-root-not-utf8");
-}
-
-// A recorder of 5000 channels: every one has its row, and the page keeps its size.
-TEST_F(wizardScreens, fiveThousandChannelsShowInThePage) {
-    std::vector<std::string> channels;
-    for (int i = 1; i <= 5000; ++i) {
-        channels.push_back("channel-" + std::to_string(10000 + i));
-    }
-    std::unique_ptr<wizardDriver> w = directoriesOf("station", channels);
-    ASSERT_EQ(w->dirs().channels().size(), 5001u);
-    shoot(*w, "15-directories-5000-channels");
-    EXPECT_TRUE(workArea().Contains(w->wizard()->GetScreenRect()));
 }
 
 // Pointing at a row shows what it cannot show itself: the whole path of a label cut short, and why
