@@ -162,6 +162,13 @@ TEST_F(directoriesPageTest, rowsComeFromTheRecordersLoggerIni) {
          single},
         {"a stale root that no longer exists", [&] { return localPath(root / "recordings/gone"); },
          single},
+        {"a file written as UTF-8 with a byte-order mark",
+         [&] {
+             std::string r = recordings("caf\xC3\xA9", {"ch1"});
+             writeLoggerIni("\xEF\xBB\xBF[storage paths]\nLocalPath=" + r + "\n");
+             return r;
+         },
+         channels({"ch1"})},
         {"a file written as UTF-16 with a byte-order mark",
          [&] {
              std::string r = recordings("wide", {"ch1"});
