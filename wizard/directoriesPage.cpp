@@ -256,9 +256,8 @@ int directoriesPage::labelColumnWidth() const {
     }
     const int wanted =
         channels().empty() ? 0 : GetTextExtent(channels()[longest].label).x + 2 * cellPadding;
-    // Beside the labels: the wizard's picture and borders, the tick, the minutes and the
-    // scroll bar.
-    // A first guess: the wizard corrects it once shown.
+    // Beside the labels: the wizard's picture and borders (about 40 pixels: a first guess, which
+    // fitWizard corrects once the wizard is shown), the tick, the minutes and the scroll bar.
     const int room = roomOnScreen(GetParent()).x - wizardBitmap().GetWidth() - 40 - besideLabels();
     return std::max(std::min(wanted, room), narrowestLabels);
 }
