@@ -4,6 +4,7 @@
 // "Copy selected data to..." dialog for the first of them, which lists them all.
 // Usage: bench_editor_dialog [monitors] [selection changes] [copy-to count...]
 
+#include "bench/guiBench.h"
 #include "platform/narrowLocale.h"
 #include "tests/fixtures/xvfbDisplay.h"
 #include "xmlconfig/editor/dataDistributionDialog.h"
@@ -21,20 +22,6 @@
 #include <wx/sstream.h>
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
-
-double millisecondsSince(clock_type::time_point start) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
-
-void pump() {
-    for (int pass = 0; pass < 3; ++pass) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-}
 
 std::string configuration(int monitors) {
     std::string text = R"(<qv-config sysid="bench" recipient="a@example.org" )"
@@ -115,8 +102,7 @@ int main(int argc, char** argv) {
     if (display.name().empty()) {
         return 2;
     }
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GDK_BACKEND", "x11", 1);
+    useOwnDisplayOnly();
     if (!wxEntryStart(argc, argv)) {
         return 2;
     }

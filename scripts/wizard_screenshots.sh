@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Starts the wizard under an X server of its own (Xvfb), walks through every page, and writes a
 # PNG of each, with the mail page's error box, the test e-mail's progress dialog, its boxes and the
-# saver page's failure notice, and the directories page with many channels, with names of 130 and
-# 200 characters and with a name that is not valid UTF-8, into the folder given (default:
-# build/screenshots). The layout of each page is checked on the way.
+# saver page's failure notice, and the directories page with many channels and with 5000, with
+# names of 130 and 200 characters, with a folder and with a root whose names are not valid UTF-8,
+# and with the tooltips of a long path and of a greyed row, into the folder given (default:
+# build/screenshots). It does so again on screens of 1024x600 and 1366x768, whose pictures are
+# named after the screen. The layout of each page is checked on the way, and that the wizard and
+# its tooltips stay within the screen.
 # Usage: scripts/wizard_screenshots.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +16,7 @@ scripts/build.sh
 
 folder="$(realpath -m "${1:-build/screenshots}")"
 mkdir -p "$folder"
-QV_SCREENSHOT_DIR="$folder" build/tests/wizard_tests --gtest_filter='wizardScreens.*'
+for program in wizard_tests wizard_screen_1024x600_tests wizard_screen_1366x768_tests; do
+  QV_SCREENSHOT_DIR="$folder" "build/tests/$program" --gtest_filter='*wizardScreens.*'
+done
 ls -1 "$folder"/*.png

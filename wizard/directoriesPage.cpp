@@ -1,21 +1,24 @@
 #include "wizard/directoriesPage.h"
 
+#include "wizard/cellEditing.h"
+#include "wizard/folderDialogBytes.h"
+#include "wizard/folderNaming.h"
 #include "wizard/loggerIni.h"
 #include "wizard/pageLayout.h"
 #include "wizard/subdirectoryListing.h"
+#include "wizard/toolTipText.h"
+#include "xmlconfig/editor/screenRoom.h"
 #include "xmlconfig/wholeNumber.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
-#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/regex.h>
-#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -25,18 +28,38 @@ namespace {
 
 const int chooseButtonId = 1;
 
+// What a cell of the list adds to its text on either side.
+const int cellPadding = 8;
+// The list's frame, on either side.
+const int listFrame = 2;
+// The narrowest the labels may become on a small screen.
+const int narrowestLabels = 120;
+// The rows the list shows at least.
+const int shownRows = 7;
+
 // Eight digits in a row anywhere in a path: the name the recorder gives its daily folders.
 const wxRegEx& eightDigitsPattern() {
     static const wxRegEx pattern("[0-9]{8}");
     return pattern;
 }
 
+// Whether the row is written, with the minutes it is written with.
 bool validMinutes(const channelRow& row, long& minutes) {
-    return readWholeInt32(row.minutes->GetValue(), minutes) && minutes >= 1;
+    return readWholeInt32(row.minutes, minutes) && minutes >= 1;
 }
 
-wxString lastComponent(const wxString& path) {
-    return wxFileName(path).GetFullName();
+bool written(const channelRow& row) {
+    long minutes;
+    return row.ticked && validMinutes(row, minutes);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+wxString folders(std::size_t count) {
+    return wxString::Format(count == 1 ? "%zu folder" : "%zu folders", count);
 }
 
 } // namespace
@@ -60,40 +83,76 @@ directoriesPage::directoriesPage(wxWizard* parent)
                               0, wxDefaultValidator, "button"),
                  0, wxALL, 5);
     box->Add(rootRow, 0, wxEXPAND, 0);
+    unnameableNotice = addPageText(this, box, wxString());
+    box->Hide(unnameableNotice);
 
     auto* panelBox = new wxBoxSizer(wxVERTICAL);
-    channelPanel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                        wxHSCROLL | wxVSCROLL, "panel");
-    channelPanel->SetScrollRate(0, 10);
-    channelGrid = new wxFlexGridSizer(2, 0, 0);
-    channelPanel->SetSizer(channelGrid);
-    panelBox->Add(channelPanel, 1, wxEXPAND, 0);
+    // The headings stand above the list as texts of the page: a list's own headings would take
+    // the keyboard's focus on the way into the list.
+    headings = new wxBoxSizer(wxHORIZONTAL);
+    channelHeading = new wxStaticText(this, wxID_ANY, "Monitor channel:");
+    const wxString minutesHeading = "Max inactivity, minutes:";
+    panelBox->Add(headings, 0, wxEXPAND, 0);
+    channelView = new wxDataViewCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxDV_SINGLE | wxDV_NO_HEADER, wxDefaultValidator, "panel");
+    rows = new channelList;
+    channelView->AssociateModel(rows);
+    rows->DecRef(); // the list holds it
+    channelView->AppendToggleColumn(wxString(), channelList::tickColumn,
+                                    wxDATAVIEW_CELL_ACTIVATABLE, wxDVC_TOGGLE_DEFAULT_WIDTH,
+                                    wxALIGN_CENTER, 0);
+    // However long the name, the row keeps the minutes in sight: the label gives up its middle,
+    // and the whole path is the tooltip.
+    auto* labels = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT);
+    labels->EnableEllipsize(wxELLIPSIZE_MIDDLE);
+    channelView->AppendColumn(new wxDataViewColumn(wxString(), labels, channelList::labelColumn,
+                                                   narrowestLabels, wxALIGN_LEFT, 0));
+    minutesWidth = GetTextExtent(minutesHeading).x + 2 * cellPadding;
+    channelView->AppendTextColumn(wxString(), channelList::minutesColumn, wxDATAVIEW_CELL_EDITABLE,
+                                  minutesWidth, wxALIGN_LEFT, 0);
+    headings->AddSpacer(wxDVC_TOGGLE_DEFAULT_WIDTH + listFrame);
+    headings->Add(channelHeading, 0, 0, 0);
+    headings->Add(new wxStaticText(this, wxID_ANY, minutesHeading), 0, 0, 0);
+    channelView->Bind(wxEVT_KEY_DOWN, &directoriesPage::onListKey, this);
+    channelView->Bind(wxEVT_MOTION, &directoriesPage::onListMotion, this);
+    channelView->Bind(wxEVT_SIZE, &directoriesPage::onListSize, this);
+    channelView->Bind(wxEVT_SET_FOCUS, &directoriesPage::onListFocus, this);
+    panelBox->Add(channelView, 1, wxEXPAND, 0);
     box->Add(panelBox, 1, wxEXPAND, 0);
-    SetSizerAndFit(box);
+    SetSizer(box);
+    parent->Bind(wxEVT_SHOW, &directoriesPage::onWizardShown, this);
 
-    {
-        loggerIni settings;
-        rootPath->SetValue(toWide(settings.localPath()));
-    }
+    loggerIni settings;
+    setRoot(settings.localPath());
+    box->SetSizeHints(this);
+}
+
+void directoriesPage::setRoot(const std::string& path) {
+    rootBytes = path;
+    const wxString shown = readablePath(rootBytes);
+    rootPath->SetValue(shown);
+    // The field shows as much of a long root as fits; its tooltip shows all of it.
+    rootPath->SetToolTip(wrappedToolTip(*rootPath, shown));
     refreshChannels();
 }
 
-void directoriesPage::refreshChannels() {
-    channels.clear();
-    channelGrid->Clear(true);
-    subdirectories.clear();
+channelRow directoriesPage::rowOf(const wxString& label, const std::string& dir) const {
+    channelRow row;
+    row.label = label;
+    row.name = dir.substr(dir.rfind('/') + 1);
+    row.dir = dir;
+    row.unnameable = whyUnnameable(dir, rootBytes);
+    row.ticked = row.unnameable.empty();
+    return row;
+}
 
-    std::string root = toNarrow(rootPath->GetValue());
-    // The field shows as much of a long root as fits; its tooltip shows all of it.
-    rootPath->SetToolTip(rootPath->GetValue());
-    if (!root.empty()) {
-        channelGrid->Add(new wxStaticText(channelPanel, wxID_ANY, "Monitor channel:"), 0, 0, 0);
-        channelGrid->Add(new wxStaticText(channelPanel, wxID_ANY, "Max inactivity, minutes:"), 0, 0,
-                         0);
-        wxString rootText = toWide(root);
+void directoriesPage::refreshChannels() {
+    std::vector<channelRow> found;
+    subdirectories.clear();
+    if (!rootBytes.empty()) {
         // A root that is missing or cannot be read lists nothing: the root is then a single
         // channel.
-        subdirectories = listSubdirectories(root);
+        subdirectories = listSubdirectories(rootBytes);
         // The listing comes in the file system's own order; rows come by name.
         subdirectories.sort();
 
@@ -101,94 +160,222 @@ void directoriesPage::refreshChannels() {
         for (const std::string& path : subdirectories) {
             singleChannel = singleChannel && eightDigitsPattern().Matches(readablePath(path));
         }
-        std::string rootName = toNarrow(lastComponent(rootText));
+        const wxString rootText = readablePath(rootBytes);
         if (singleChannel) {
-            addRow(rootText + " (single channel)", rootName, root);
+            found.push_back(rowOf(rootText + " (single channel)", rootBytes));
         } else {
-            addRow(rootText + " (all channels)", rootName, root);
+            found.reserve(subdirectories.size() + 1);
+            found.push_back(rowOf(rootText + " (all channels)", rootBytes));
+            const std::size_t below =
+                rootBytes.back() == '/' ? rootBytes.size() : rootBytes.size() + 1;
             for (const std::string& path : subdirectories) {
-                if (!nameablePath(path)) {
-                    addUnnameableRow(path);
-                    continue;
-                }
-                wxFileName relative(toWide(path));
-                relative.MakeRelativeTo(rootText);
-                addRow(relative.GetFullPath(), toNarrow(lastComponent(toWide(path))), path);
+                found.push_back(rowOf(readablePath(path.substr(below)), path));
             }
         }
     }
-    channelGrid->FitInside(channelPanel);
-    channelPanel->Layout();
-    // The rows do not scroll sideways. The wizard took the width its pages needed when it was
-    // first shown; a root chosen since may need more, and without it the minutes would be out of
-    // sight, so the wizard fits its pages again.
+    rows->assign(std::move(found));
+    pointedRow = -1;
+    channelView->UnsetToolTip();
+    // Without a root the panel stays empty: not even the headings are shown.
+    GetSizer()->Show(channelView, !rootBytes.empty(), true);
+    GetSizer()->Show(headings, !rootBytes.empty(), true);
+    showUnnameableCount();
+    fitColumns();
+
+    // The wizard took the width its pages needed when it was first shown; a root chosen since
+    // may need more, and without it the minutes would be out of sight, so the wizard fits its
+    // pages again.
+    if (GetParent()->IsShown()) {
+        fitWizard();
+    }
+}
+
+void directoriesPage::onWizardShown(wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown()) {
+        fitWizard();
+    }
+}
+
+void directoriesPage::fitWizard() {
     wxWindow* wizard = GetParent();
-    if (wizard->IsShown()) {
+    wizard->GetSizer()->SetSizeHints(wizard);
+    // What the wizard puts beside its pages is known only now: where it needs more than the
+    // screen has, the labels give it up.
+    const int excess = wizard->GetClientSize().x - roomOnScreen(wizard).x;
+    if (excess > 0) {
+        const wxSize list = channelView->GetMinSize();
+        channelView->SetMinSize(
+            wxSize(std::max(list.x - excess, besideLabels() + narrowestLabels), list.y));
+        GetSizer()->Layout();
         wizard->GetSizer()->SetSizeHints(wizard);
     }
-}
-
-void directoriesPage::addRow(const wxString& label, const std::string& name,
-                             const std::string& dir) {
-    auto* check = new wxCheckBox(channelPanel, wxID_ANY, wxString(), wxDefaultPosition,
-                                 wxDefaultSize, 0, wxDefaultValidator, "check");
-    auto* minutes = new wxTextCtrl(channelPanel, wxID_ANY, "60", wxDefaultPosition, wxDefaultSize,
-                                   0, wxDefaultValidator, "text");
-    // However long the name, the row keeps the minutes within the screen: the label gives up its
-    // middle, and the whole path is the tooltip. An "&" of a name is no shortcut mark.
-    wxClientDC measure(check);
-    measure.SetFont(check->GetFont());
-    const wxString shown = wxControl::Ellipsize(label, measure, wxELLIPSIZE_MIDDLE,
-                                                widestRowLabel(minutes->GetBestSize().x), 0);
-    check->SetLabel(wxControl::EscapeMnemonics(shown));
-    if (shown != label) {
-        check->SetToolTip(toWide(dir));
+    // A wizard that grew past the screen's edge moves back onto it.
+    const int screen = wxDisplay::GetFromWindow(wizard);
+    const wxRect area = wxDisplay(screen == wxNOT_FOUND ? 0u : screen).GetClientArea();
+    const wxRect now = wizard->GetScreenRect();
+    if (!area.Contains(now)) {
+        wizard->Move(std::max(area.x, std::min(now.x, area.GetRight() + 1 - now.width)),
+                     std::max(area.y, std::min(now.y, area.GetBottom() + 1 - now.height)));
     }
-    check->SetValue(true);
-    channelGrid->Add(check, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    channelGrid->Add(minutes, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    channels.push_back(channelRow{check, name, dir, minutes});
 }
 
-void directoriesPage::addUnnameableRow(const std::string& path) {
-    addRow(readablePath(path.substr(path.rfind('/') + 1)), std::string(), path);
-    const channelRow& row = channels.back();
-    const wxString reason = "The name of " + readablePath(path) +
-                            " is not valid UTF-8 text, so the configuration cannot name this "
-                            "folder. Rename the folder to watch it on its own.";
-    for (wxWindow* control :
-         {static_cast<wxWindow*>(row.check), static_cast<wxWindow*>(row.minutes)}) {
-        control->SetToolTip(reason);
-        control->Disable();
+void directoriesPage::showUnnameableCount() {
+    const std::size_t greyed =
+        std::count_if(channels().begin(), channels().end(),
+                      [](const channelRow& row) { return !row.unnameable.empty(); });
+    if (greyed == 1) {
+        unnameableNotice->SetLabel(
+            "1 folder is greyed out and will not be watched: the configuration\ncannot name it, "
+            "as its path is not valid UTF-8 text or holds a\ncharacter that an XML file cannot "
+            "carry. Point at its row to see why.");
+    } else if (greyed > 1) {
+        unnameableNotice->SetLabel(
+            folders(greyed) +
+            " are greyed out and will not be watched: the configuration\ncannot name them, as "
+            "their paths are not valid UTF-8 text or hold a\ncharacter that an XML file cannot "
+            "carry. Point at a row to see why.");
     }
-    row.check->SetValue(false);
+    GetSizer()->Show(unnameableNotice, greyed > 0);
+    Layout();
 }
 
-int directoriesPage::widestRowLabel(int minutesWidth) const {
-    const int screen = wxDisplay::GetFromWindow(GetParent());
-    const wxRect workArea = wxDisplay(screen == wxNOT_FOUND ? 0u : screen).GetClientArea();
-    // Beside the label: the wizard's picture, its borders and frame, the check box's own box,
-    // the panel's scroll bar and the minutes field.
-    const int besideLabel = wizardBitmap().GetWidth() + 140 + minutesWidth;
-    return std::max(workArea.width - besideLabel, 100);
+int directoriesPage::besideLabels() const {
+    return wxDVC_TOGGLE_DEFAULT_WIDTH + minutesWidth +
+           wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, channelView) + 2 * listFrame;
+}
+
+int directoriesPage::labelColumnWidth() const {
+    // The longest label is measured once: measuring every row would take as long as the rows
+    // the page avoids making.
+    std::size_t longest = 0;
+    for (std::size_t i = 1; i < channels().size(); ++i) {
+        if (channels()[i].label.length() > channels()[longest].label.length()) {
+            longest = i;
+        }
+    }
+    const int wanted =
+        channels().empty() ? 0 : GetTextExtent(channels()[longest].label).x + 2 * cellPadding;
+    // Beside the labels: the wizard's picture and borders (about 40 pixels: a first guess, which
+    // fitWizard corrects once the wizard is shown), the tick, the minutes and the scroll bar.
+    const int room = roomOnScreen(GetParent()).x - wizardBitmap().GetWidth() - 40 - besideLabels();
+    return std::max(std::min(wanted, room), narrowestLabels);
+}
+
+void directoriesPage::fitColumns() {
+    const int others = besideLabels();
+    const int rowHeight = GetCharHeight() + cellPadding;
+    const int labels = labelColumnWidth();
+    channelView->SetMinSize(wxSize(others + labels, (shownRows + 1) * rowHeight));
+    // Until the list is laid out in its place.
+    setLabelWidth(labels);
+    GetSizer()->Layout();
+}
+
+void directoriesPage::onListSize(wxSizeEvent& event) {
+    // The labels take what the tick and the minutes leave.
+    const int room =
+        channelView->GetClientSize().x - 2 * listFrame - wxDVC_TOGGLE_DEFAULT_WIDTH - minutesWidth;
+    setLabelWidth(std::max(room, narrowestLabels));
+    event.Skip();
+}
+
+void directoriesPage::setLabelWidth(int width) {
+    labelWidth = width;
+    channelView->GetColumn(channelList::labelColumn)->SetWidth(width);
+    channelHeading->SetMinSize(wxSize(width, -1));
+    headings->Layout();
+}
+
+bool directoriesPage::tick(std::size_t row, bool ticked) {
+    return rows->ChangeValue(wxVariant(ticked), rows->GetItem(static_cast<unsigned>(row)),
+                             channelList::tickColumn);
+}
+
+bool directoriesPage::setMinutes(std::size_t row, const wxString& minutes) {
+    return rows->ChangeValue(wxVariant(minutes), rows->GetItem(static_cast<unsigned>(row)),
+                             channelList::minutesColumn);
+}
+
+void directoriesPage::onListFocus(wxFocusEvent& event) {
+    // Keys act on the current row from the start, as they did on the first check box.
+    if (!channelView->GetCurrentItem().IsOk() && !channels().empty()) {
+        channelView->SetCurrentItem(rows->GetItem(0));
+    }
+    event.Skip();
+}
+
+void directoriesPage::onListKey(wxKeyEvent& event) {
+    const wxDataViewItem current = channelView->GetCurrentItem();
+    if (!current.IsOk() || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    const unsigned row = rows->GetRow(current);
+    switch (event.GetKeyCode()) {
+    case WXK_SPACE:
+        // Wherever the row's focus is, as the check box of its row did.
+        tick(row, !channels()[row].ticked);
+        return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_F2:
+        if (channels()[row].unnameable.empty()) {
+            editCell(*channelView, current, *channelView->GetColumn(channelList::minutesColumn));
+        }
+        return;
+    default:
+        event.Skip();
+    }
+}
+
+wxString directoriesPage::rowToolTip(std::size_t row) const {
+    const channelRow& shown = channels()[row];
+    if (!shown.unnameable.empty()) {
+        return shown.unnameable;
+    }
+    if (channelView->GetTextExtent(shown.label).x + 2 * cellPadding > labelWidth) {
+        return readablePath(shown.dir);
+    }
+    return wxString();
+}
+
+void directoriesPage::onListMotion(wxMouseEvent& event) {
+    event.Skip();
+    wxDataViewItem item;
+    wxDataViewColumn* column = nullptr;
+    channelView->HitTest(channelView->ScreenToClient(wxGetMousePosition()), item, column);
+    const long row = item.IsOk() ? static_cast<long>(rows->GetRow(item)) : -1;
+    if (row == pointedRow) {
+        return;
+    }
+    pointedRow = row;
+    const wxString tip = row < 0 ? wxString() : rowToolTip(static_cast<std::size_t>(row));
+    if (tip.empty()) {
+        channelView->UnsetToolTip();
+    } else {
+        channelView->SetToolTip(wrappedToolTip(*channelView, tip));
+    }
 }
 
 void directoriesPage::onChooseDirectory(wxCommandEvent&) {
     wxDirDialog dialog(this, "Select the directory to monitor for recordings", rootPath->GetValue(),
                        wxDD_DIR_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
+    if (toNarrow(toWide(rootBytes)) != rootBytes) {
+        selectFolderBytes(dialog, rootBytes);
+    }
     if (dialog.ShowModal() == wxID_OK) {
-        rootPath->SetValue(dialog.GetPath());
-        refreshChannels();
+        setRoot(chosenFolderBytes(dialog));
     }
 }
 
 bool directoriesPage::action() {
-    for (const channelRow& row : channels) {
+    for (const channelRow& row : channels()) {
         long minutes;
-        if (row.check->GetValue() && !validMinutes(row, minutes)) {
+        if (row.ticked && !validMinutes(row, minutes)) {
             wxMessageBox(
                 wxString::Format("Invalid value \"%s\" for maximum silence interval of line %s.",
-                                 row.minutes->GetValue(), toWide(row.name)),
+                                 row.minutes, toWide(row.name)),
                 "Error", wxOK | wxCENTRE, nullptr);
             return false;
         }
@@ -197,9 +384,9 @@ bool directoriesPage::action() {
 }
 
 void directoriesPage::writeConfiguration(wxXmlNode* root) const {
-    for (const channelRow& row : channels) {
+    for (const channelRow& row : channels()) {
         long minutes;
-        if (!row.check->GetValue() || !validMinutes(row, minutes)) {
+        if (!row.ticked || !validMinutes(row, minutes)) {
             continue;
         }
         wxString m = wxString::Format("%d", static_cast<int>(minutes));
@@ -219,4 +406,29 @@ void directoriesPage::writeConfiguration(wxXmlNode* root) const {
         monitor->AddAttribute("ok_reports", "true");
         root->AddChild(monitor);
     }
+}
+
+wxString directoriesPage::whyNothingIsWatched() const {
+    const std::vector<channelRow>& all = channels();
+    if (std::any_of(all.begin(), all.end(), written) ||
+        std::none_of(all.begin(), all.end(),
+                     [](const channelRow& row) { return isDirectory(row.dir); })) {
+        return wxString();
+    }
+    auto firstUnnameable = std::find_if(
+        all.begin(), all.end(), [](const channelRow& row) { return !row.unnameable.empty(); });
+    if (firstUnnameable == all.end()) {
+        return "No folder would be watched: no folder is ticked.";
+    }
+    const std::size_t unnameable = std::count_if(
+        all.begin(), all.end(), [](const channelRow& row) { return !row.unnameable.empty(); });
+    if (unnameable == all.size()) {
+        return (unnameable == 1 ? wxString("No folder would be watched. ")
+                                : "No folder would be watched: the configuration cannot name any "
+                                  "of the " +
+                                      folders(unnameable) + ". ") +
+               firstUnnameable->unnameable;
+    }
+    return "No folder would be watched: no folder is ticked, and the configuration cannot name " +
+           folders(unnameable) + ". " + firstUnnameable->unnameable;
 }

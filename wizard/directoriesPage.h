@@ -1,36 +1,34 @@
 #pragma once
 
 #include "wizard/actionPage.h"
+#include "wizard/channelList.h"
 
 #include <list>
 #include <string>
+#include <vector>
 #include <wx/wizard.h>
 
-class wxCheckBox;
-class wxFlexGridSizer;
-class wxScrolledWindow;
+class wxDataViewCtrl;
+class wxStaticText;
 class wxTextCtrl;
 class wxXmlNode;
-
-// One candidate directory: ticked to be watched, with the longest silence in minutes.
-struct channelRow {
-    wxCheckBox* check;
-    // The directory's last path component: its name in messages and in the configuration.
-    std::string name;
-    std::string dir;
-    wxTextCtrl* minutes;
-};
 
 // The directories to watch. The root of the recordings comes from the recorder's logger.ini or
 // from the user's choice; it is either one channel (its sub-directories carry names of eight
 // digits, or it has none) or a directory of channels, one per sub-directory, offered together
-// with the root itself.
+// with the root itself. The rows are a list that makes only the rows it shows, so that a root of
+// thousands of channels shows at once.
 class directoriesPage : public wxWizardPageSimple, public actionPage {
 public:
     explicit directoriesPage(wxWizard* parent);
 
-    // Rebuilds every row from the root: all ticked, all with 60 minutes, but for folders whose
-    // names are not valid text, which are never ticked.
+    // The root, as the bytes of its path (a folder is named by its bytes, whatever text they
+    // would decode to): shows it and rebuilds the rows.
+    void setRoot(const std::string& path);
+    const std::string& root() const { return rootBytes; }
+
+    // Rebuilds every row from the root: all ticked, all with 60 minutes, but for folders that the
+    // configuration cannot name, which are never ticked.
     void refreshChannels();
 
     // Every ticked row needs a whole number of minutes from 1 on; the first that has not is shown
@@ -40,20 +38,54 @@ public:
     // Appends one "monitor" element per ticked row with valid minutes, in row order.
     void writeConfiguration(wxXmlNode* root) const;
 
+    // Why the configuration would watch nothing although the rows name folders that exist; empty
+    // when it watches a folder, or when there is none.
+    wxString whyNothingIsWatched() const;
+
+    // The rows in order, and a change of one as a click or a key in the list makes it; false for
+    // a row that cannot be changed.
+    const std::vector<channelRow>& channels() const { return rows->rows(); }
+    bool tick(std::size_t row, bool ticked);
+    bool setMinutes(std::size_t row, const wxString& minutes);
+
+    // What pointing at a row shows: why it cannot be named, or the whole path of a label too long
+    // for its place; empty for a row shown whole.
+    wxString rowToolTip(std::size_t row) const;
+
     wxTextCtrl* rootPath;
-    wxScrolledWindow* channelPanel;
-    wxFlexGridSizer* channelGrid;
+    // Says in words that some folders are greyed out and why; hidden while none is.
+    wxStaticText* unnameableNotice;
+    wxDataViewCtrl* channelView;
     std::list<std::string> subdirectories;
-    std::list<channelRow> channels;
 
 private:
     void onChooseDirectory(wxCommandEvent& event);
-    void addRow(const wxString& label, const std::string& name, const std::string& dir);
-    // A folder whose name the configuration cannot carry: shown unticked and disabled, with the
-    // reason as its tooltip, so that it is never written.
-    void addUnnameableRow(const std::string& path);
-    // The widest a row's label may be so that the wizard stays within the screen's work area.
-    int widestRowLabel(int minutesWidth) const;
+    void onListFocus(wxFocusEvent& event);
+    void onListKey(wxKeyEvent& event);
+    void onListMotion(wxMouseEvent& event);
+    void onListSize(wxSizeEvent& event);
+    void onWizardShown(wxShowEvent& event);
+    // Fits the wizard around its pages again, within the screen's work area.
+    void fitWizard();
+    channelRow rowOf(const wxString& label, const std::string& dir) const;
+    void showUnnameableCount();
+    // Gives the label column the room the minutes leave it, within the screen's work area.
+    void fitColumns();
+    int labelColumnWidth() const;
+    // What the list shows beside its labels: the tick, the minutes, the scroll bar and the frame.
+    int besideLabels() const;
+    void setLabelWidth(int width);
+
+    std::string rootBytes;
+    channelList* rows;
+    wxSizer* headings;
+    wxStaticText* channelHeading;
+    // The widths of the label and minutes columns, which the toolkit gives only once the list is
+    // shown.
+    int labelWidth = 0;
+    int minutesWidth = 0;
+    // The row whose tooltip is set; -1 for none.
+    long pointedRow = -1;
 
     wxDECLARE_EVENT_TABLE();
 };

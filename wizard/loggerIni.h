@@ -13,8 +13,8 @@ public:
     loggerIni();
     ~loggerIni();
 
-    // Key LocalPath of section [storage paths]; empty when there is none. Backslashes are taken
-    // as they stand.
+    // Key LocalPath of section [storage paths], as the bytes of the path; empty when there is
+    // none. Backslashes are taken as they stand.
     std::string localPath();
 
     // "logger.ini" in the folder where the recorder keeps its settings.
@@ -22,4 +22,7 @@ public:
 
 private:
     std::unique_ptr<wxFileConfig> file;
+    // A file without a byte-order mark is read byte for byte: the recorder writes its paths in
+    // its own code page, and a folder is named by the bytes, whatever text they would decode to.
+    bool byteForByte;
 };

@@ -134,6 +134,12 @@ bool saverPage::action() {
                      wxYES_NO | wxICON_QUESTION, nullptr) != wxYES) {
         return false;
     }
+    const wxString nothingWatched = dirsPage->whyNothingIsWatched();
+    if (!nothingWatched.empty() &&
+        wxMessageBox(nothingWatched + "\n\nSave a configuration that watches no folder?",
+                     "No folder to watch", wxYES_NO | wxICON_QUESTION, nullptr) != wxYES) {
+        return false;
+    }
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "qv-config");
     mailPage->writeConfiguration(root);
     dirsPage->writeConfiguration(root);

@@ -19,7 +19,8 @@ public:
     // notice; with several addresses a box tells which of them the server took.
     void onTestEmail(wxCommandEvent& event);
 
-    // The commit. Without a passed test the user is asked first. Nothing is written, and the
+    // The commit. Without a passed test the user is asked first, and so when the configuration
+    // would watch no folder although the directories page lists some. Nothing is written, and the
     // wizard stays here, when the schema file cannot be read (the password would be stored in
     // plain text) or the file cannot be saved; an "Error" box says why.
     bool action() override;

@@ -17,8 +17,9 @@ bool storable(wxUniChar c) {
            code > 0xFFFF;
 }
 
-// The first character of the text that XML cannot carry, as "U+XXXX"; empty when there is none.
-std::string firstUnstorable(const wxString& text) {
+} // namespace
+
+std::string unstorableCharacter(const wxString& text) {
     for (wxUniChar c : text) {
         if (!storable(c)) {
             char code[16];
@@ -33,6 +34,8 @@ std::string cannotCarry(const std::string& where, const std::string& code) {
     return where + " holds the character " + code + ", which an XML file cannot carry";
 }
 
+namespace {
+
 std::string unstorableIn(const wxXmlNode* node) {
     std::string code;
     if (node->GetType() == wxXML_ELEMENT_NODE) {
@@ -42,7 +45,7 @@ std::string unstorableIn(const wxXmlNode* node) {
                 return "a \"" + toNarrow(node->GetName()) + "\" element carries the attribute \"" +
                        toNarrow(a->GetName()) + "\" twice, which XML does not allow";
             }
-            if (!(code = firstUnstorable(a->GetValue())).empty()) {
+            if (!(code = unstorableCharacter(a->GetValue())).empty()) {
                 return cannotCarry("the attribute \"" + toNarrow(a->GetName()) + "\" of a \"" +
                                        toNarrow(node->GetName()) + "\" element",
                                    code);
@@ -50,7 +53,7 @@ std::string unstorableIn(const wxXmlNode* node) {
         }
         return std::string();
     }
-    if (!(code = firstUnstorable(node->GetContent())).empty()) {
+    if (!(code = unstorableCharacter(node->GetContent())).empty()) {
         const wxXmlNode* parent = node->GetParent();
         std::string owner = parent != nullptr && parent->GetType() == wxXML_ELEMENT_NODE
                                 ? "the text of a \"" + toNarrow(parent->GetName()) + "\" element"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class wxString;
 class wxXmlDocument;
 
 // Why the document cannot be written as an XML file that the programs load again, as a phrase that
@@ -11,3 +12,9 @@ class wxXmlDocument;
 // U+FFFF; the first such text is named). Empty when the document can be stored. The toolkit writes
 // all of these as they are, and the file would then not load.
 std::string unstorableText(const wxXmlDocument& document);
+
+// The first character of the text that XML cannot carry, as "U+XXXX"; empty when there is none.
+std::string unstorableCharacter(const wxString& text);
+
+// "<where> holds the character <code>, which an XML file cannot carry".
+std::string cannotCarry(const std::string& where, const std::string& code);

@@ -6,8 +6,11 @@
 #include "wizardTesting.h"
 
 #include <functional>
+#include <wx/dataview.h>
 #include <wx/sizer.h>
 #include <wx/sstream.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -39,12 +42,23 @@ protected:
         return root / ("recordings/" + name);
     }
 
+    // The rows as the list shows them (through the list's own model), each ticked with 60.
     static std::vector<row> rowsOf(const directoriesPage& page) {
         std::vector<row> rows;
-        for (const channelRow& r : page.channels) {
-            rows.push_back({r.check->GetLabelText().utf8_string(), r.name, r.dir});
-            EXPECT_TRUE(r.check->GetValue()) << r.name << " starts ticked";
-            EXPECT_EQ(r.minutes->GetValue(), "60") << r.name;
+        wxDataViewModel* shown = page.channelView->GetModel();
+        for (const channelRow& r : page.channels()) {
+            const wxDataViewItem item =
+                static_cast<wxDataViewVirtualListModel*>(shown)->GetItem(rows.size());
+            wxVariant label;
+            wxVariant ticked;
+            wxVariant minutes;
+            shown->GetValue(label, item, channelList::labelColumn);
+            shown->GetValue(ticked, item, channelList::tickColumn);
+            shown->GetValue(minutes, item, channelList::minutesColumn);
+            rows.push_back({label.GetString().utf8_string(), r.name, r.dir});
+            EXPECT_TRUE(ticked.GetBool()) << r.name << " starts ticked";
+            EXPECT_TRUE(shown->IsEnabled(item, channelList::tickColumn)) << r.name;
+            EXPECT_EQ(minutes.GetString(), "60") << r.name;
         }
         return rows;
     }
@@ -148,6 +162,13 @@ TEST_F(directoriesPageTest, rowsComeFromTheRecordersLoggerIni) {
          single},
         {"a stale root that no longer exists", [&] { return localPath(root / "recordings/gone"); },
          single},
+        {"a file written as UTF-8 with a byte-order mark",
+         [&] {
+             std::string r = recordings("caf\xC3\xA9", {"ch1"});
+             writeLoggerIni("\xEF\xBB\xBF[storage paths]\nLocalPath=" + r + "\n");
+             return r;
+         },
+         channels({"ch1"})},
         {"a file written as UTF-16 with a byte-order mark",
          [&] {
              std::string r = recordings("wide", {"ch1"});
@@ -163,7 +184,36 @@ TEST_F(directoriesPageTest, rowsComeFromTheRecordersLoggerIni) {
         EXPECT_EQ(w.dirs().rootPath->GetValue().utf8_string(), rootPath);
         EXPECT_TRUE(w.dirs().rootPath->HasFlag(wxTE_READONLY));
         EXPECT_EQ(rowsOf(w.dirs()), c.expected(rootPath));
+        EXPECT_FALSE(w.dirs().unnameableNotice->IsShown()) << "every folder can be named";
     }
+}
+
+// Thousands of channels make no window each: the page holds as many windows for a root of 2000
+// channels as for a root of two, every channel still with its row. (A window per row made the
+// toolkit's layout take minutes, without a repaint, and Cancel waited for it.)
+TEST_F(directoriesPageTest, thousandsOfChannelsMakeNoWindowPerFolder) {
+    std::function<std::size_t(wxWindow*)> windowsBelow = [&](wxWindow* parent) {
+        std::size_t count = 0;
+        for (wxWindow* child : parent->GetChildren()) {
+            count += 1 + windowsBelow(child);
+        }
+        return count;
+    };
+    std::vector<std::size_t> windows;
+    for (int channels : {2, 2000}) {
+        SCOPED_TRACE(channels);
+        std::vector<std::string> names;
+        for (int i = 1; i <= channels; ++i) {
+            names.push_back("ch" + std::to_string(i));
+        }
+        writeLoggerIni("[storage paths]\nLocalPath=" +
+                       recordings("station" + std::to_string(channels), names) + "\n");
+        wizardDriver w;
+        EXPECT_EQ(w.dirs().channels().size(), static_cast<std::size_t>(channels) + 1);
+        EXPECT_EQ(w.dirs().channels().back().name, "ch" + std::to_string(channels > 9 ? 999 : 2));
+        windows.push_back(windowsBelow(&w.dirs()));
+    }
+    EXPECT_EQ(windows[0], windows[1]);
 }
 
 // Without a root the panel stays empty, not even headed, and the page passes without a monitor.
@@ -177,8 +227,8 @@ TEST_F(directoriesPageTest, withoutARootThereAreNoRows) {
         }
         wizardDriver w;
         EXPECT_TRUE(w.dirs().rootPath->IsEmpty());
-        EXPECT_TRUE(w.dirs().channels.empty());
-        EXPECT_EQ(w.dirs().channelGrid->GetItemCount(), 0u);
+        EXPECT_TRUE(w.dirs().channels().empty());
+        EXPECT_FALSE(w.dirs().channelView->IsShown()) << "not even the headings are shown";
         EXPECT_TRUE(w.dirs().action());
         EXPECT_EQ(monitors(w.dirs()), "<qv-config/>\n");
     }
@@ -189,12 +239,9 @@ TEST_F(directoriesPageTest, withoutARootThereAreNoRows) {
 TEST_F(directoriesPageTest, nextChecksTheMinutesOfEveryTickedRow) {
     writeLoggerIni("[storage paths]\nLocalPath=" + recordings("station", {"ch1", "ch2"}) + "\n");
     wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
+    w.goToDirectories();
     ASSERT_EQ(w.current(), &w.dirs());
-    std::vector<channelRow> rows(w.dirs().channels.begin(), w.dirs().channels.end());
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(w.dirs().channels().size(), 3u);
 
     struct minutesCase {
         const char* minutes[3];
@@ -226,9 +273,9 @@ TEST_F(directoriesPageTest, nextChecksTheMinutesOfEveryTickedRow) {
     };
     for (const minutesCase& c : cases) {
         SCOPED_TRACE(std::string(c.minutes[0]) + "," + c.minutes[1] + "," + c.minutes[2]);
-        for (int i = 0; i < 3; ++i) {
-            rows[i].minutes->SetValue(c.minutes[i]);
-            rows[i].check->SetValue(c.ticked[i]);
+        for (std::size_t i = 0; i < 3; ++i) {
+            w.dirs().setMinutes(i, c.minutes[i]);
+            w.dirs().tick(i, c.ticked[i]);
         }
         if (c.message == nullptr) {
             w.next();
@@ -238,7 +285,7 @@ TEST_F(directoriesPageTest, nextChecksTheMinutesOfEveryTickedRow) {
         }
         wxTEST_DIALOG(w.next(), expectBox("Error", c.message));
         EXPECT_EQ(w.current(), &w.dirs());
-        EXPECT_EQ(rows[0].minutes->GetValue(), c.minutes[0]) << "entries stay as typed";
+        EXPECT_EQ(w.dirs().channels()[0].minutes, c.minutes[0]) << "entries stay as typed";
     }
 }
 
@@ -247,47 +294,163 @@ TEST_F(directoriesPageTest, writesOneMonitorPerTickedRow) {
     std::string r = recordings("station", {"ch1", "ch2"});
     writeLoggerIni("[storage paths]\nLocalPath=" + r + "\n");
     wizardDriver w;
-    std::vector<channelRow> rows(w.dirs().channels.begin(), w.dirs().channels.end());
-    rows[0].minutes->SetValue("+007");
-    rows[1].check->SetValue(false);
-    rows[2].minutes->SetValue("2147483647");
+    w.dirs().setMinutes(0, "+007");
+    w.dirs().tick(1, false);
+    w.dirs().setMinutes(2, "2147483647");
     EXPECT_EQ(monitors(w.dirs()), "<qv-config>\n" + monitorLine("station", r, "7") +
                                       monitorLine("ch2", r + "/ch2", "2147483647") +
                                       "</qv-config>\n");
 }
 
+// A row as the user sees it in the list: its label, whether its tick and minutes can be changed,
+// and what pointing at it shows.
+struct shownRow {
+    std::string label;
+    bool ticked;
+    bool enabled;
+    std::string toolTip;
+
+    bool operator==(const shownRow& other) const {
+        return label == other.label && ticked == other.ticked && enabled == other.enabled &&
+               toolTip == other.toolTip;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const shownRow& r) {
+    return out << "{" << r.label << (r.ticked ? " ticked" : "") << (r.enabled ? "" : " disabled")
+               << " | " << r.toolTip << "}";
+}
+
+std::vector<shownRow> shown(directoriesPage& page) {
+    std::vector<shownRow> rows;
+    wxDataViewModel* model = page.channelView->GetModel();
+    for (std::size_t i = 0; i < page.channels().size(); ++i) {
+        const channelRow& r = page.channels()[i];
+        const wxDataViewItem item =
+            static_cast<wxDataViewVirtualListModel*>(model)->GetItem(static_cast<unsigned>(i));
+        bool enabled = model->IsEnabled(item, channelList::tickColumn) &&
+                       model->IsEnabled(item, channelList::minutesColumn);
+        // A disabled row takes no change.
+        EXPECT_EQ(page.tick(i, !r.ticked), enabled) << r.label;
+        page.tick(i, !r.ticked);
+        EXPECT_EQ(page.setMinutes(i, "5"), enabled) << r.label;
+        page.setMinutes(i, "60");
+        rows.push_back(
+            {r.label.utf8_string(), r.ticked, enabled, page.rowToolTip(i).utf8_string()});
+    }
+    return rows;
+}
+
+const std::string notValidText = " is not valid UTF-8 text, so the configuration cannot name this "
+                                 "folder. Rename the folder to watch it";
+
 // A folder named by bytes that are not valid UTF-8 cannot be named in qv.xml (the toolkit reads
 // "caf\xE9" as "caf\xC3\xA9", another folder): its row is unticked and disabled, its tooltip says
-// why, and every path written names the folder on disk, the real "caf\xC3\xA9" once.
+// why, the page says so in words, and every path written names the folder on disk, the real
+// "caf\xC3\xA9" once.
 TEST_F(directoriesPageTest, aFolderWhoseNameIsNoValidTextIsShownButNeverWritten) {
     const std::string latin1 = "caf\xE9";
     const std::string utf8 = "caf\xC3\xA9";
     std::string r = recordings("station", {latin1, utf8, "ch1"});
     writeLoggerIni("[storage paths]\nLocalPath=" + r + "\n");
     wizardDriver w;
-    std::vector<channelRow> rows(w.dirs().channels.begin(), w.dirs().channels.end());
-    ASSERT_EQ(rows.size(), 4u);
-    std::vector<std::string> labels;
-    for (const channelRow& row : rows) {
-        labels.push_back(row.check->GetLabelText().utf8_string());
-    }
-    EXPECT_EQ(labels,
-              (std::vector<std::string>{r + " (all channels)", utf8, "caf\xEF\xBF\xBD", "ch1"}));
-    const channelRow& unnamed = rows[2];
-    EXPECT_FALSE(unnamed.check->GetValue());
-    EXPECT_FALSE(unnamed.check->IsEnabled());
-    EXPECT_FALSE(unnamed.minutes->IsEnabled());
-    EXPECT_EQ(unnamed.check->GetToolTipText().utf8_string(),
-              "The name of " + r + "/caf\xEF\xBF\xBD" +
-                  " is not valid UTF-8 text, so the configuration cannot name this folder. Rename "
-                  "the folder to watch it on its own.");
-    for (std::size_t i : {0u, 1u, 3u}) {
-        EXPECT_TRUE(rows[i].check->GetValue() && rows[i].check->IsEnabled()) << labels[i];
-    }
+    EXPECT_EQ(shown(w.dirs()), (std::vector<shownRow>{{r + " (all channels)", true, true, ""},
+                                                      {utf8, true, true, ""},
+                                                      {"caf\xEF\xBF\xBD", false, false,
+                                                       "The name of " + r + "/caf\xEF\xBF\xBD" +
+                                                           notValidText + " on its own."},
+                                                      {"ch1", true, true, ""}}));
+    EXPECT_TRUE(w.dirs().unnameableNotice->IsShown());
+    EXPECT_TRUE(w.dirs().unnameableNotice->GetLabel().StartsWith("1 folder is greyed out and will "
+                                                                 "not be watched"));
     EXPECT_TRUE(w.dirs().action());
     EXPECT_EQ(monitors(w.dirs()), "<qv-config>\n" + monitorLine("station", r, "60") +
                                       monitorLine(utf8, r + "/" + utf8, "60") +
                                       monitorLine("ch1", r + "/ch1", "60") + "</qv-config>\n");
+    EXPECT_EQ(w.dirs().whyNothingIsWatched(), "");
+}
+
+// A name with a character that XML cannot carry is treated the same way, instead of the commit
+// refusing the whole file and leaving the user to find the row.
+TEST_F(directoriesPageTest, aFolderNameWithAControlCharacterIsShownButNeverWritten) {
+    std::string r = recordings("station", {"ch\x01name", "ch1", "tab\tname"});
+    writeLoggerIni("[storage paths]\nLocalPath=" + r + "\n");
+    wizardDriver w;
+    EXPECT_EQ(shown(w.dirs()),
+              (std::vector<shownRow>{
+                  {r + " (all channels)", true, true, ""},
+                  {"ch\xEF\xBF\xBDname", false, false,
+                   "The name of " + r +
+                       "/ch\xEF\xBF\xBDname holds the character U+0001, which an XML file cannot "
+                       "carry, so the configuration cannot name this folder. Rename the folder "
+                       "to watch it on its own."},
+                  {"ch1", true, true, ""},
+                  // A tab is carried; it is only shown as a mark.
+                  {"tab\xEF\xBF\xBDname", true, true, ""}}));
+    EXPECT_TRUE(w.dirs().unnameableNotice->IsShown());
+    EXPECT_EQ(monitors(w.dirs()), "<qv-config>\n" + monitorLine("station", r, "60") +
+                                      monitorLine("ch1", r + "/ch1", "60") +
+                                      monitorLine("tab&#x9;name", r + "/tab&#x9;name", "60") +
+                                      "</qv-config>\n");
+}
+
+// The root named by logger.ini in the recorder's own 8-bit code page: it and every channel below
+// it are listed by the bytes on disk, never by the UTF-8 twin that the text would name, and all
+// of them are disabled with the reason; the page says so and the page would watch nothing.
+TEST_F(directoriesPageTest, aRootWhoseNameIsNoValidTextIsListedByItsBytes) {
+    struct rootCase {
+        const char* name;
+        std::vector<std::string> channels;
+        std::vector<std::string> expectedLabels; // after the root's row
+        const char* rootLayout;
+    };
+    const rootCase cases[] = {
+        {"a directory of channels", {"ch2", "ch1"}, {"ch1", "ch2"}, " (all channels)"},
+        {"a single channel", {"20240101", "20240102"}, {}, " (single channel)"},
+    };
+    for (const rootCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratchRoot scratch;
+        const std::string r = scratch / "caf\xE9root";
+        for (const std::string& channel : c.channels) {
+            scratch.makeDirectories("caf\xE9root/" + channel);
+        }
+        // The twin that the text "café" names in UTF-8.
+        scratch.makeDirectories("caf\xC3\xA9root/twin");
+        scratch.write("etc/logger.ini", "[storage paths]\r\nLocalPath=" + r + "\r\n");
+        wizardDriver w;
+        EXPECT_EQ(w.dirs().root(), r);
+        const std::string readable = scratch / "caf\xEF\xBF\xBDroot";
+        EXPECT_EQ(w.dirs().rootPath->GetValue().utf8_string(), readable);
+
+        std::vector<shownRow> expected = {{readable + c.rootLayout, false, false,
+                                           "The name of " + readable + notValidText + "."}};
+        for (const std::string& label : c.expectedLabels) {
+            expected.push_back({label, false, false,
+                                "The path " + readable + "/" + label + " passes through " +
+                                    readable +
+                                    ", whose name is not valid UTF-8 text, so the configuration "
+                                    "cannot name this folder. Rename that folder to watch this "
+                                    "one."});
+        }
+        EXPECT_EQ(shown(w.dirs()), expected);
+        std::vector<std::string> dirs;
+        for (const channelRow& row : w.dirs().channels()) {
+            dirs.push_back(row.dir);
+        }
+        std::vector<std::string> expectedDirs = {r};
+        for (const std::string& label : c.expectedLabels) {
+            expectedDirs.push_back(r + "/" + label);
+        }
+        EXPECT_EQ(dirs, expectedDirs);
+        EXPECT_TRUE(w.dirs().unnameableNotice->IsShown());
+        EXPECT_EQ(monitors(w.dirs()), "<qv-config/>\n");
+        EXPECT_EQ(w.dirs().whyNothingIsWatched().utf8_string(),
+                  expected.size() == 1
+                      ? "No folder would be watched. " + expected[0].toolTip
+                      : "No folder would be watched: the configuration cannot name any of the " +
+                            std::to_string(expected.size()) + " folders. " + expected[0].toolTip);
+    }
 }
 
 // "Choose..." opens the real directory dialog; a chosen directory replaces every row, ticked and
@@ -297,17 +460,15 @@ TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {
     std::string second = recordings("second", {"a", "b"});
     writeLoggerIni("[storage paths]\nLocalPath=" + first + "\n");
     wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
-    w.dirs().channels.back().minutes->SetValue("15");
-    w.dirs().channels.front().check->SetValue(false);
+    w.goToDirectories();
+    w.dirs().setMinutes(1, "15");
+    w.dirs().tick(0, false);
 
     wxTEST_DIALOG(guiTest::click(chooseButton(w.dirs())),
                   wxExpectModal<wxDirDialog>("", wxID_CANCEL));
     EXPECT_EQ(w.dirs().rootPath->GetValue().utf8_string(), first);
-    EXPECT_EQ(w.dirs().channels.back().minutes->GetValue(), "15");
-    EXPECT_FALSE(w.dirs().channels.front().check->GetValue());
+    EXPECT_EQ(w.dirs().channels().back().minutes, "15");
+    EXPECT_FALSE(w.dirs().channels().front().ticked);
 
     guiTest::driveNextModal<wxDirDialog>([&](wxDirDialog& dialog) {
         EXPECT_TRUE(dialog.IsShown());
@@ -324,6 +485,36 @@ TEST_F(directoriesPageTest, choosingADirectoryRebuildsTheRows) {
     EXPECT_EQ(w.current(), &w.dirs());
 }
 
+// A root chosen through the dialog whose name is not valid UTF-8 (the toolkit hands back an empty
+// path for it) gives the rows of its bytes, disabled, and the dialog opens on it again.
+TEST_F(directoriesPageTest, aRootChosenWhoseNameIsNoValidTextIsListedByItsBytes) {
+    const std::string chosen = recordings("caf\xE9root", {"ch1", "ch\x01name"});
+    recordings("caf\xC3\xA9root", {"twin"});
+    wizardDriver w;
+    w.goToDirectories();
+    ASSERT_TRUE(w.dirs().channels().empty());
+    w.chooseRoot(chosen);
+    EXPECT_EQ(w.dirs().root(), chosen);
+    std::vector<std::string> labels;
+    for (const shownRow& r : shown(w.dirs())) {
+        labels.push_back(r.label);
+        EXPECT_FALSE(r.enabled || r.ticked) << r.label;
+    }
+    const std::string readable = root / "recordings/caf\xEF\xBF\xBDroot";
+    EXPECT_EQ(labels, (std::vector<std::string>{readable + " (all channels)", "ch\xEF\xBF\xBDname",
+                                                "ch1"}));
+    EXPECT_EQ(w.dirs().unnameableNotice->GetLabel().BeforeFirst(':'),
+              "3 folders are greyed out and will not be watched");
+
+    // The dialog starts where the root is.
+    guiTest::driveNextModal<wxDirDialog>([&](wxDirDialog& dialog) {
+        EXPECT_TRUE(guiTest::pumpUntil([&] { return guiTest::chosenDirectory(dialog) == chosen; }));
+        guiTest::answerDialog(dialog, wxID_CANCEL);
+    });
+    guiTest::click(chooseButton(w.dirs()));
+    EXPECT_EQ(w.dirs().root(), chosen);
+}
+
 // A root that is missing or cannot be read gives its one row, and the toolkit does not complain
 // to the user about it.
 TEST_F(directoriesPageTest, aMissingOrUnreadableRootGivesItsRowWithoutAToolkitMessage) {
@@ -336,11 +527,91 @@ TEST_F(directoriesPageTest, aMissingOrUnreadableRootGivesItsRowWithoutAToolkitMe
         recordingLog log;
         {
             writeDenied unreadable(locked, 0);
-            w.dirs().rootPath->SetValue(r);
-            w.dirs().refreshChannels();
+            w.dirs().setRoot(r);
         }
         EXPECT_EQ(log.messages, std::vector<std::string>());
         std::string name = r.substr(r.rfind('/') + 1);
         EXPECT_EQ(rowsOf(w.dirs()), (std::vector<row>{{r + " (single channel)", name, r}}));
     }
+}
+
+namespace {
+
+// Where a cell of the list is on the screen: its middle.
+wxPoint cellOnScreen(directoriesPage& page, std::size_t row, unsigned column) {
+    auto* model = static_cast<wxDataViewVirtualListModel*>(page.channelView->GetModel());
+    wxRect cell;
+    // The list lays its columns out after it is shown.
+    EXPECT_TRUE(guiTest::pumpUntil([&] {
+        cell = page.channelView->GetItemRect(model->GetItem(static_cast<unsigned>(row)),
+                                             page.channelView->GetColumn(column));
+        return cell.width > 0;
+    }));
+    return page.channelView->ClientToScreen(cell.GetPosition() + cell.GetSize() / 2);
+}
+
+} // namespace
+
+// The list is used as the rows of controls were, with real keys and clicks: Tab comes into it from
+// "Choose...", the arrows move between rows, Space ticks and unticks, Enter opens the minutes for
+// typing, a click on a tick changes it, and Tab leaves the list. A disabled row takes nothing.
+TEST_F(directoriesPageTest, theRowsAreUsedWithKeysAndClicks) {
+    std::string r = recordings("station", {"ch1", "ch\x01name", "ch3"});
+    writeLoggerIni("[storage paths]\nLocalPath=" + r + "\n");
+    wizardDriver w;
+    w.goToDirectories();
+    directoriesPage& page = w.dirs();
+    ASSERT_EQ(page.channels().size(), 4u); // the root, "ch\x01name" (disabled), ch1, ch3
+    auto focusIs = [](wxWindow* window) {
+        return guiTest::pumpUntil([window] { return wxWindow::FindFocus() == window; });
+    };
+    auto pressed = [](int key, int modifiers = wxMOD_NONE) {
+        wxUIActionSimulator().Char(key, modifiers);
+        guiTest::pumpEvents();
+    };
+
+    chooseButton(page)->SetFocus();
+    ASSERT_TRUE(focusIs(chooseButton(page)));
+    pressed(WXK_TAB);
+    ASSERT_TRUE(focusIs(page.channelView)) << "Tab leads into the list";
+    pressed(WXK_SPACE);
+    EXPECT_TRUE(guiTest::pumpUntil([&] { return !page.channels()[0].ticked; }));
+    pressed(WXK_DOWN);
+    pressed(WXK_SPACE);
+    pressed(WXK_RETURN);
+    pressed(WXK_DOWN);
+    pressed(WXK_RETURN);
+    for (int key : {int('1'), int('5'), int(WXK_RETURN)}) {
+        pressed(key);
+    }
+    EXPECT_TRUE(guiTest::pumpUntil([&] { return page.channels()[2].minutes == "15"; }))
+        << page.channels()[2].minutes;
+    ASSERT_TRUE(focusIs(page.channelView));
+    pressed(WXK_DOWN);
+    pressed(WXK_SPACE);
+    EXPECT_TRUE(guiTest::pumpUntil([&] { return !page.channels()[3].ticked; }));
+    EXPECT_FALSE(page.channels()[1].ticked) << "the disabled row stays unticked";
+    EXPECT_EQ(page.channels()[1].minutes, "60");
+
+    // A click on a tick.
+    wxUIActionSimulator mouse;
+    for (std::size_t row : {3u, 1u, 2u}) {
+        mouse.MouseMove(cellOnScreen(page, row, channelList::tickColumn));
+        mouse.MouseClick();
+        guiTest::pumpEvents();
+    }
+    EXPECT_TRUE(guiTest::pumpUntil([&] { return !page.channels()[2].ticked; }));
+    EXPECT_TRUE(page.channels()[3].ticked);
+    EXPECT_FALSE(page.channels()[1].ticked);
+
+    pressed(WXK_TAB);
+    EXPECT_TRUE(guiTest::pumpUntil([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus != nullptr && focus != page.channelView &&
+               dynamic_cast<wxButton*>(focus) != nullptr && focus != chooseButton(page);
+    })) << "Tab leads out of the list to the wizard's buttons";
+    page.channelView->SetFocus();
+    ASSERT_TRUE(focusIs(page.channelView));
+    pressed(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_TRUE(focusIs(chooseButton(page))) << "Shift+Tab leads back to \"Choose...\"";
 }

@@ -64,16 +64,15 @@ TEST_F(pageChain, backNeverChecksAndNextChecksOnlyThePageBeingLeft) {
 
     // Both earlier pages now hold entries their checks refuse.
     w.mail().serverText->SetValue("");
-    w.dirs().rootPath->SetValue("/recordings");
-    w.dirs().refreshChannels();
-    w.dirs().channels.front().minutes->SetValue("0");
+    w.dirs().setRoot("/recordings");
+    w.dirs().setMinutes(0, "0");
     w.back();
     EXPECT_EQ(w.current(), &w.dirs());
     wxTEST_DIALOG(
         w.next(),
         expectBox("Error", "Invalid value \"0\" for maximum silence interval of line recordings."));
     EXPECT_EQ(w.current(), &w.dirs());
-    w.dirs().channels.front().minutes->SetValue("5");
+    w.dirs().setMinutes(0, "5");
     w.next();
     EXPECT_EQ(w.current(), &w.saver()) << "the mail page is not asked again";
 }
@@ -93,19 +92,18 @@ TEST_F(pageChain, pagesKeepTheirEntriesWhileTheUserMovesBackAndForth) {
     EXPECT_EQ(w.mail().passwordText->GetValue(), "s3cret");
 
     w.next();
-    w.dirs().rootPath->SetValue(recordings.path());
-    w.dirs().refreshChannels();
-    ASSERT_EQ(w.dirs().channels.size(), 3u);
-    w.dirs().channels.front().check->SetValue(false);
-    w.dirs().channels.back().minutes->SetValue("15");
+    w.dirs().setRoot(recordings.path());
+    ASSERT_EQ(w.dirs().channels().size(), 3u);
+    w.dirs().tick(0, false);
+    w.dirs().setMinutes(2, "15");
     w.next();
     w.back();
     w.back();
     w.next();
     EXPECT_EQ(w.current(), &w.dirs());
-    EXPECT_EQ(w.dirs().channels.size(), 3u);
-    EXPECT_FALSE(w.dirs().channels.front().check->GetValue());
-    EXPECT_EQ(w.dirs().channels.back().minutes->GetValue(), "15");
+    EXPECT_EQ(w.dirs().channels().size(), 3u);
+    EXPECT_FALSE(w.dirs().channels().front().ticked);
+    EXPECT_EQ(w.dirs().channels().back().minutes, "15");
     EXPECT_EQ(w.mail().usernameText->GetValue(), "recorder");
 }
 

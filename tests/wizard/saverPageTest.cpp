@@ -244,6 +244,91 @@ TEST_F(saverPageTest, anUntestedCommitAsksFirst) {
               (std::vector<std::string>{"control Quorvel paramchange|" + root.path()}));
 }
 
+// A commit that would watch no folder while the page lists folders on disk asks first and says
+// why; No keeps the wizard on the page and writes nothing, Yes writes the file without a monitor.
+// Without any folder (no root) nothing is asked.
+TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
+    const std::string notNamed = " is not valid UTF-8 text, so the configuration cannot name this "
+                                 "folder. Rename the folder to watch it";
+    struct nothingCase {
+        const char* name;
+        std::function<std::string()> arrange; // gives the reason asked about, "" for none
+        std::function<void(directoriesPage&)> change;
+    };
+    auto station = [this](const std::string& name, const std::vector<std::string>& channels) {
+        for (const std::string& channel : channels) {
+            root.makeDirectories("recordings/" + name + "/" + channel);
+        }
+        root.write("etc/logger.ini",
+                   "[storage paths]\nLocalPath=" + root / ("recordings/" + name) + "\n");
+    };
+    auto untickAll = [](directoriesPage& page) {
+        for (std::size_t row = 0; row < page.channels().size(); ++row) {
+            page.tick(row, false);
+        }
+    };
+    const nothingCase cases[] = {
+        {"a root whose name is not valid text",
+         [&] {
+             station("caf\xE9root", {"ch1", "ch2"});
+             return "No folder would be watched: the configuration cannot name any of the 3 "
+                    "folders. The name of " +
+                    root / "recordings/caf\xEF\xBF\xBDroot" + notNamed + ".";
+         },
+         [](directoriesPage&) {}},
+        {"every folder unticked",
+         [&] {
+             station("station", {"ch1"});
+             return std::string("No folder would be watched: no folder is ticked.");
+         },
+         untickAll},
+        {"the folders that can be named unticked",
+         [&] {
+             station("station", {"ch1", "ch\x01name"});
+             return "No folder would be watched: no folder is ticked, and the configuration "
+                    "cannot name 1 folder. The name of " +
+                    root / "recordings/station/ch\xEF\xBF\xBDname" +
+                    " holds the character U+0001, which an XML file cannot carry, so the "
+                    "configuration cannot name this folder. Rename the folder to watch it on its "
+                    "own.";
+         },
+         untickAll},
+        {"no root at all",
+         [&] {
+             ::unlink((root / "etc/logger.ini").c_str());
+             return std::string();
+         },
+         [](directoriesPage&) {}},
+    };
+    for (const nothingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(configurationFile(root).c_str());
+        const std::string reason = c.arrange();
+        open();
+        w->goToDirectories();
+        c.change(w->dirs());
+        w->next();
+        ASSERT_EQ(w->current(), &w->saver());
+        if (!reason.empty()) {
+            const wxString asked =
+                wxString::FromUTF8(reason + "\n\nSave a configuration that watches no folder?");
+            wxTEST_DIALOG(
+                w->next(), question(wxID_YES),
+                expectBox("No folder to watch", asked, wxYES_NO, wxID_NO, wxICON_QUESTION));
+            EXPECT_EQ(w->current(), &w->saver());
+            EXPECT_FALSE(exists(configurationFile(root)));
+            wxTEST_DIALOG(w->next(), question(wxID_YES),
+                          expectBox("No folder to watch", asked, wxYES_NO, wxID_YES));
+        } else {
+            commit();
+        }
+        EXPECT_EQ(w->current(), w->last());
+        EXPECT_EQ(configuration().find("<monitor"), std::string::npos) << configuration();
+        EXPECT_NE(configuration().find("<qv-config"), std::string::npos);
+        w.reset();
+    }
+}
+
 TEST_F(saverPageTest, aPassedTestStillCountsAfterTheSettingsChanged) {
     smtpTestServer server;
     open();
@@ -275,10 +360,9 @@ TEST_F(saverPageTest, theCommitWritesTheWholeConfiguration) {
     w->mail().usernameText->SetValue("recorder");
     w->mail().passwordText->SetValue("s3cret \"&<pass>");
     w->next();
-    std::vector<channelRow> rows(w->dirs().channels.begin(), w->dirs().channels.end());
-    ASSERT_EQ(rows.size(), 3u);
-    rows[1].check->SetValue(false);
-    rows[2].minutes->SetValue("15");
+    ASSERT_EQ(w->dirs().channels().size(), 3u);
+    w->dirs().tick(1, false);
+    w->dirs().setMinutes(2, "15");
     w->next();
     commit();
     ASSERT_EQ(w->current(), w->last());

@@ -10,11 +10,13 @@
 
 #include <chrono>
 #include <memory>
+#include <wx/dataview.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -46,12 +48,27 @@ void findLayoutProblems(wxWindow* parent, std::vector<std::string>& problems) {
         }
         // A field the user cannot type in must show its whole text, at least as its tooltip.
         auto* field = dynamic_cast<wxTextCtrl*>(child);
-        if (field && !field->IsEditable() && field->GetToolTipText() != field->GetValue() &&
+        wxString toolTip = field ? field->GetToolTipText() : wxString();
+        toolTip.Replace("\n", "");
+        if (field && !field->IsEditable() && toolTip != field->GetValue() &&
             field->GetTextExtent(field->GetValue()).x > field->GetClientSize().x) {
             problems.push_back("text cut off: " + field->GetValue().utf8_string());
         }
         if (!wxRect(room).Contains(area)) {
             problems.push_back("outside its parent: " + describe(child));
+        }
+        // A list's columns must fit the width it is shown in, its scroll bar beside them.
+        if (auto* list = dynamic_cast<wxDataViewCtrl*>(child)) {
+            int columns = 0;
+            std::string widths;
+            for (unsigned c = 0; c < list->GetColumnCount(); ++c) {
+                columns += list->GetColumn(c)->GetWidth();
+                widths += " " + std::to_string(list->GetColumn(c)->GetWidth());
+            }
+            if (columns > list->GetClientSize().x) {
+                problems.push_back("columns cut off at the right: " + describe(child) + widths +
+                                   " in " + std::to_string(list->GetClientSize().x));
+            }
         }
         // Rows that cannot be scrolled sideways must fit the width they are shown in.
         auto* rows = dynamic_cast<wxScrolledWindow*>(child);
@@ -84,6 +101,10 @@ protected:
         std::vector<std::string> problems;
         findLayoutProblems(wizard, problems);
         EXPECT_EQ(problems, std::vector<std::string>());
+        EXPECT_TRUE(workArea().Contains(wizard->GetScreenRect()))
+            << "the wizard at " << wizard->GetPosition().x << "," << wizard->GetPosition().y
+            << " is " << wizard->GetSize().x << "x" << wizard->GetSize().y << " on a screen of "
+            << workArea().width << "x" << workArea().height;
 
         wxStaticBitmap* picture = nullptr;
         for (wxWindow* child : wizard->GetChildren()) {
@@ -94,7 +115,7 @@ protected:
         EXPECT_LE(picture->GetRect().GetRight(), w.current()->GetRect().GetLeft())
             << "the picture stands beside the page";
 
-        std::string png = folder + "/" + name + ".png";
+        std::string png = pictureFile(name);
         ASSERT_TRUE(guiTest::saveScreenshot(*wizard, png));
         EXPECT_EQ(wxImage(png, wxBITMAP_TYPE_PNG).GetSize(), wizard->GetSize());
     }
@@ -104,9 +125,18 @@ protected:
         guiTest::driveNextModal<wxMessageDialog>([this, &w, name, message](wxMessageDialog& box) {
             EXPECT_EQ(box.GetMessage(), message);
             guiTest::pumpEvents();
-            EXPECT_TRUE(guiTest::saveScreenshot(*w.wizard(), folder + "/" + name + ".png"));
+            EXPECT_TRUE(guiTest::saveScreenshot(*w.wizard(), pictureFile(name)));
             guiTest::answerMessageBox(box, wxID_OK);
         });
+    }
+
+    static wxRect workArea() { return wxDisplay(0u).GetClientArea(); }
+
+    // Where a picture goes: named after the screen where it is not the usual one.
+    std::string pictureFile(const std::string& name) const {
+        const wxSize screen = wxDisplay(0u).GetGeometry().GetSize();
+        const std::string size = std::to_string(screen.x) + "x" + std::to_string(screen.y);
+        return folder + "/" + (size == "1280x1024" ? "" : size + "-") + name + ".png";
     }
 
     // A wizard on its directories page, over a station of these channels named by logger.ini.
@@ -118,9 +148,7 @@ protected:
         root.write("etc/logger.ini",
                    "[storage paths]\nLocalPath=" + root / ("recordings/" + station) + "\n");
         auto w = std::make_unique<wizardDriver>();
-        w->next();
-        w->fillMail("mail.example.org");
-        w->next();
+        w->goToDirectories();
         return w;
     }
 
@@ -174,16 +202,26 @@ TEST_F(wizardScreens, everyPageShowsWholeBesideThePicture) {
     shoot(w, "8-final");
 }
 
-// A station of many channels: the rows scroll inside the page, which keeps its size.
+// A station of many channels, and one of 5000: every channel has its row, the rows scroll inside
+// the page, which keeps its size.
 TEST_F(wizardScreens, manyChannelsScrollInsideThePage) {
-    std::vector<std::string> channels;
-    for (int i = 1; i <= 40; ++i) {
-        channels.push_back("channel-" + std::to_string(100 + i));
+    struct manyCase {
+        int channels;
+        const char* picture;
+    };
+    for (const manyCase& c : {manyCase{40, "9-directories-many-channels"},
+                              manyCase{5000, "15-directories-5000-channels"}}) {
+        SCOPED_TRACE(c.channels);
+        std::vector<std::string> channels;
+        for (int i = 1; i <= c.channels; ++i) {
+            channels.push_back("channel-" + std::to_string(10000 + i));
+        }
+        std::unique_ptr<wizardDriver> w =
+            directoriesOf("station-" + std::to_string(c.channels), channels);
+        ASSERT_EQ(w->dirs().channels().size(), static_cast<std::size_t>(c.channels) + 1);
+        shoot(*w, c.picture);
+        EXPECT_LE(w->wizard()->GetSize().GetHeight(), 600);
     }
-    std::unique_ptr<wizardDriver> w = directoriesOf("station", channels);
-    ASSERT_EQ(w->dirs().channels.size(), 41u);
-    shoot(*w, "9-directories-many-channels");
-    EXPECT_LE(w->wizard()->GetSize().GetHeight(), 600);
 }
 
 // A root chosen once the wizard is shown, with a longer path than the wizard was sized for: the
@@ -195,20 +233,16 @@ TEST_F(wizardScreens, aLongerRootChosenLaterShowsWhole) {
                              std::string(channel));
     }
     wizardDriver w;
-    w.next();
-    w.fillMail("mail.example.org");
-    w.next();
-    ASSERT_TRUE(w.dirs().channels.empty());
-    guiTest::driveNextModal<wxDirDialog>(
-        [&](wxDirDialog& dialog) { guiTest::chooseDirectory(dialog, chosen); });
-    guiTest::click(dynamic_cast<wxButton*>(w.dirs().FindWindow(1)));
-    ASSERT_EQ(w.dirs().channels.size(), 3u);
+    w.goToDirectories();
+    ASSERT_TRUE(w.dirs().channels().empty());
+    w.chooseRoot(chosen);
+    ASSERT_EQ(w.dirs().channels().size(), 3u);
     shoot(w, "10-directories-chosen-later");
 }
 
 // Long folder names: a channel of 200 characters, also under a root of 130. The wizard stays
-// within the screen's work area; every minutes field stays in sight and is reached with Tab from
-// its row; a label too long for its place gives up its middle and has the whole path as tooltip.
+// within the screen's work area and every minutes field in sight; a label too long for its place
+// gives up its middle and has the whole path as tooltip.
 TEST_F(wizardScreens, longFolderNamesKeepEveryMinutesFieldInSight) {
     const std::string channel = "studio-" + std::string(193, 'c');
     const std::string longRoot = "archive-" + std::string(122, 'r');
@@ -216,30 +250,20 @@ TEST_F(wizardScreens, longFolderNamesKeepEveryMinutesFieldInSight) {
         SCOPED_TRACE(station.size());
         std::unique_ptr<wizardDriver> driver = directoriesOf(station, {channel, "ch1"});
         wizardDriver& w = *driver;
-        ASSERT_EQ(w.dirs().channels.size(), 3u);
+        ASSERT_EQ(w.dirs().channels().size(), 3u);
         shoot(w, station == "station" ? "11-directories-200-character-channel"
                                       : "12-directories-130-character-root");
 
-        const wxRect workArea = wxDisplay(0u).GetClientArea();
-        EXPECT_TRUE(workArea.Contains(w.wizard()->GetScreenRect()))
-            << "the wizard is " << w.wizard()->GetSize().x << " pixels wide";
-        const wxRect rowsShown = w.dirs().channelPanel->GetScreenRect();
-        for (const channelRow& row : w.dirs().channels) {
-            SCOPED_TRACE(row.dir);
-            EXPECT_TRUE(rowsShown.Contains(row.minutes->GetScreenRect()));
-            const wxString label = row.check->GetLabelText();
-            if (label.Contains(wxString::FromUTF8("\u2026"))) {
-                EXPECT_EQ(row.check->GetToolTipText().utf8_string(), row.dir);
-            }
-            row.check->SetFocus();
-            ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == row.check; }));
-            row.check->Navigate(wxNavigationKeyEvent::IsForward);
-            EXPECT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == row.minutes; }))
-                << "Tab leads from the row to its minutes";
-        }
-        const wxString channelLabel = w.dirs().channels.back().check->GetLabelText();
-        EXPECT_TRUE(channelLabel.StartsWith("studio-ccc")) << channelLabel;
-        EXPECT_TRUE(channelLabel.EndsWith("ccc")) << channelLabel;
+        wxDataViewCtrl* list = w.dirs().channelView;
+        EXPECT_EQ(list->GetColumn(channelList::labelColumn)->GetRenderer()->GetEllipsizeMode(),
+                  wxELLIPSIZE_MIDDLE);
+        // Rows: the root, ch1, the long channel. The root's row is cut where the screen is
+        // narrow.
+        const std::vector<channelRow>& rows = w.dirs().channels();
+        EXPECT_TRUE(w.dirs().rowToolTip(0).empty() ||
+                    w.dirs().rowToolTip(0).utf8_string() == rows[0].dir);
+        EXPECT_EQ(w.dirs().rowToolTip(1), "");
+        EXPECT_EQ(w.dirs().rowToolTip(2).utf8_string(), rows[2].dir);
     }
 }
 
@@ -273,7 +297,7 @@ TEST_F(wizardScreens, theTestEmailShowsItsProgress) {
                     EXPECT_EQ(problems, std::vector<std::string>());
                     EXPECT_TRUE(guiTest::saveScreenshot(
                         w.wizard()->GetScreenRect().Union(progress->GetScreenRect()),
-                        folder + "/5b-saver-test-email-progress.png"));
+                        pictureFile("5b-saver-test-email-progress")));
                     guiTest::cancelProgress();
                 });
         });
@@ -284,6 +308,63 @@ TEST_F(wizardScreens, theTestEmailShowsItsProgress) {
 // A folder whose name is not valid UTF-8 shows its row unticked and disabled.
 TEST_F(wizardScreens, aFolderWhoseNameIsNoValidTextShowsDisabled) {
     std::unique_ptr<wizardDriver> w = directoriesOf("station", {"caf\xE9", "ch1"});
-    ASSERT_EQ(w->dirs().channels.size(), 3u);
+    ASSERT_EQ(w->dirs().channels().size(), 3u);
     shoot(*w, "13-directories-name-not-utf8");
+}
+
+// A root named by logger.ini in the recorder's 8-bit code page: its rows, greyed, and the page's
+// words on them.
+TEST_F(wizardScreens, aRootWhoseNameIsNoValidTextShowsDisabled) {
+    std::unique_ptr<wizardDriver> w = directoriesOf("caf\xE9root", {"ch1", "ch2"});
+    ASSERT_EQ(w->dirs().channels().size(), 3u);
+    ASSERT_TRUE(w->dirs().unnameableNotice->IsShown());
+    shoot(*w, "14-directories-root-not-utf8");
+}
+
+// Pointing at a row shows what it cannot show itself: the whole path of a label cut short, and why
+// a greyed row is greyed. The tooltip's lines fit the screen, as GTK shows them.
+TEST_F(wizardScreens, pointingAtARowShowsItsTooltipWithinTheScreen) {
+    const std::string channel = "studio-" + std::string(193, 'c');
+    std::unique_ptr<wizardDriver> w = directoriesOf("station", {channel, "ch1", "caf\xE9"});
+    directoriesPage& page = w->dirs();
+    ASSERT_EQ(page.channels().size(), 4u); // the root, "caf\xE9", ch1, the long channel
+    guiTest::pumpUntil([&] { return page.channelView->IsShownOnScreen(); });
+    struct pointCase {
+        std::size_t row;
+        const char* picture;
+    };
+    for (const pointCase& c : {pointCase{3, "16-directories-long-path-tooltip"},
+                               pointCase{1, "17-directories-greyed-row-tooltip"}}) {
+        SCOPED_TRACE(c.picture);
+        auto* model = static_cast<wxDataViewVirtualListModel*>(page.channelView->GetModel());
+        wxRect cell;
+        // The list lays its columns out after it is shown.
+        ASSERT_TRUE(guiTest::pumpUntil([&] {
+            cell = page.channelView->GetItemRect(
+                model->GetItem(static_cast<unsigned>(c.row)),
+                page.channelView->GetColumn(channelList::labelColumn));
+            return cell.width > 0;
+        }));
+        // The pointer comes to rest on the row's label, as a hand moves it there.
+        wxUIActionSimulator mouse;
+        const wxPoint label =
+            page.channelView->ClientToScreen(cell.GetPosition() + cell.GetSize() / 2);
+        mouse.MouseMove(label - wxPoint(2, 0));
+        guiTest::pumpEvents();
+        mouse.MouseMove(label);
+        const wxString whole = page.rowToolTip(c.row);
+        ASSERT_FALSE(whole.empty());
+        EXPECT_TRUE(guiTest::pumpUntil([&] {
+            wxString shown = page.channelView->GetToolTipText();
+            return shown.Replace("\n", "") > 0 && shown == whole;
+        })) << page.channelView->GetToolTipText();
+        ASSERT_TRUE(guiTest::pumpUntil([] { return !guiTest::shownToolTip().IsEmpty(); }));
+        const wxRect toolTip = guiTest::shownToolTip();
+        EXPECT_TRUE(workArea().Contains(toolTip))
+            << "the tooltip is " << toolTip.width << " pixels wide at " << toolTip.x;
+        EXPECT_TRUE(guiTest::saveScreenshot(w->wizard()->GetScreenRect().Union(toolTip),
+                                            pictureFile(c.picture)));
+        mouse.MouseMove(w->wizard()->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
+        EXPECT_TRUE(guiTest::pumpUntil([] { return guiTest::shownToolTip().IsEmpty(); }));
+    }
 }

@@ -78,6 +78,21 @@ public:
         page.serverText->SetValue(server);
     }
 
+    // From the greeting to the page of folders, with mail settings that pass.
+    void goToDirectories() {
+        next();
+        fillMail("mail.example.org");
+        next();
+        EXPECT_EQ(current(), &dirs());
+    }
+
+    // A root chosen with "Choose..." in the real directory dialog, given as the bytes of its path.
+    void chooseRoot(const std::string& path) {
+        guiTest::driveNextModal<wxDirDialog>(
+            [path](wxDirDialog& dialog) { guiTest::chooseDirectory(dialog, path); });
+        guiTest::click(dynamic_cast<wxButton*>(dirs().FindWindow(1)));
+    }
+
     // From the greeting to the saver page with the mail settings given and the rows as they are.
     void goToSaver(const std::string& server = "mail.example.org") {
         next();

@@ -1,0 +1,75 @@
+#include "wizard/folderNaming.h"
+
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlStorableText.h"
+
+#include <cwchar>
+
+namespace {
+
+const wxUniChar replacement(0xFFFD);
+
+// What is wrong with one name, as the end of a sentence on it; empty when nothing is.
+std::string faultOfName(const std::string& name) {
+    const wxString text = toWide(name);
+    if (toNarrow(text) != name) {
+        return "is not valid UTF-8 text";
+    }
+    const std::string code = unstorableCharacter(text);
+    return code.empty() ? std::string() : cannotCarry(std::string(), code).substr(1);
+}
+
+} // namespace
+
+wxString readablePath(const std::string& path) {
+    wxString text;
+    std::mbstate_t state{};
+    const char* next = path.data();
+    const char* const end = next + path.size();
+    while (next < end) {
+        wchar_t character;
+        std::size_t used =
+            std::mbrtowc(&character, next, static_cast<std::size_t>(end - next), &state);
+        if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
+            text += replacement;
+            state = std::mbstate_t{};
+            used = 1;
+        } else if (used == 0 || character < 0x20 || character == 0x7F) {
+            // A control character would break or hide the row's text.
+            text += replacement;
+            used = used == 0 ? 1 : used;
+        } else {
+            text += wxUniChar(static_cast<wxUint32>(character));
+        }
+        next += used;
+    }
+    return text;
+}
+
+wxString whyUnnameable(const std::string& path, const std::string& root) {
+    // Name by name from the file system's root: a separator is never part of a longer character,
+    // so every name can be decoded on its own.
+    std::string::size_type start = 0;
+    while (start < path.size()) {
+        std::string::size_type end = path.find('/', start);
+        end = end == std::string::npos ? path.size() : end;
+        const std::string fault = faultOfName(path.substr(start, end - start));
+        if (!fault.empty()) {
+            const wxString shown = readablePath(path);
+            if (end < path.size()) {
+                return "The path " + shown + " passes through " +
+                       readablePath(path.substr(0, end)) + ", whose name " + toWide(fault) +
+                       ", so the configuration cannot name this folder. Rename that folder to "
+                       "watch this one.";
+            }
+            // A sub-folder of a root that can be named is still watched with the root.
+            const bool withRoot = path != root && whyUnnameable(root, root).empty();
+            return "The name of " + shown + " " + toWide(fault) +
+                   ", so the configuration cannot name this folder. Rename the folder to watch "
+                   "it" +
+                   (withRoot ? " on its own." : ".");
+        }
+        start = end + 1;
+    }
+    return wxString();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <wx/string.h>
+
+// Whether a configuration can name the folder at a path, and how the path is shown. qv.xml holds
+// text: a name that is not valid text in the locale's encoding (the toolkit would read it as
+// another name, maybe of another folder) or that holds a character an XML file cannot carry
+// cannot be written into it.
+
+// The path for the eye: every byte that is not valid text, and every control character, is shown
+// as U+FFFD.
+wxString readablePath(const std::string& path);
+
+// Why the configuration cannot name the folder at `path`, a path at or below `root`, as a text
+// for the user that names the folder at fault and what to do; empty when it can name it.
+wxString whyUnnameable(const std::string& path, const std::string& root);
