@@ -329,7 +329,9 @@ TEST_F(serviceCrash, anyOfItsThreadsOutOfStackIsReportedAsAStackOverflow) {
                     testing::MatchesRegex("\\[param 00000001=[0-9a-f]{8,}\\]"));
         EXPECT_FALSE(report->frames.empty());
         EXPECT_FALSE(report->modules.empty());
-        EXPECT_GE(report->threads.size(), 4u);
+        // Every thread has its block: the dispatcher, the service thread and the change hub at
+        // least, as the units may be between a reload's stop and start when its event is logged.
+        EXPECT_GE(report->threads.size(), 3u);
     }
 }
 
