@@ -114,11 +114,11 @@ exceptionRecord signalExceptionRecord(const siginfo_t& info, const ucontext_t& c
         return record;
     }
     const std::uint64_t address = reinterpret_cast<std::uint64_t>(info.si_addr);
+    const std::uint64_t access = accessKind(address, context);
     switch (signal) {
     case SIGSEGV:
-        record.code = isStackOverflow(address, accessKind(address, context), context)
-                          ? exceptionCode::stackOverflow
-                          : exceptionCode::accessViolation;
+        record.code = isStackOverflow(address, access, context) ? exceptionCode::stackOverflow
+                                                                : exceptionCode::accessViolation;
         break;
     case SIGBUS:
         record.code = info.si_code == BUS_ADRALN ? exceptionCode::datatypeMisalignment
@@ -139,7 +139,7 @@ exceptionRecord signalExceptionRecord(const siginfo_t& info, const ucontext_t& c
     if (record.code == exceptionCode::accessViolation ||
         record.code == exceptionCode::stackOverflow || record.code == exceptionCode::inPageError) {
         record.numberParameters = 2;
-        record.parameters[0] = accessKind(address, context);
+        record.parameters[0] = access;
         record.parameters[1] = address;
     }
     return record;

@@ -31,13 +31,15 @@ std::string signedDecimal(std::uint32_t id) {
     return std::to_string(static_cast<std::int32_t>(id));
 }
 
-// The texts of the service and of the mail code may end in a line feed, as a line of output does;
-// an event is one line of its own, where that end would show as an escape. Line breaks inside the
-// text stay, escaped where the line is written. The insertion strings of the other events are
-// names, copied as they are.
-std::string withoutLineEnd(std::string text) {
+// Writes a text as the event of the given type and message; false when there is no event source
+// or the event cannot be written. The text loses its own line end first, also for the caller's
+// fallback: the texts of the service and of the mail code may end in a line feed, as a line of
+// output does, and an event is one line of its own, where that end would show as an escape. Line
+// breaks inside the text stay, escaped where the line is written. The insertion strings of the
+// other events are names, copied as they are.
+bool reportText(eventSource* source, std::uint16_t type, std::uint32_t id, std::string& text) {
     text.erase(text.find_last_not_of("\r\n") + 1);
-    return text;
+    return source != nullptr && reportEvent(source, type, id, {text});
 }
 
 } // namespace
@@ -78,28 +80,19 @@ void serviceSupport::impl::log(unsigned id, std::list<std::string> strings) {
 }
 
 void serviceSupport::impl::logError(std::string text) {
-    text = withoutLineEnd(text);
-    if (eventSource != nullptr &&
-        reportEvent(eventSource, eventType::error, serviceMessage::error, {text})) {
-        return;
+    if (!reportText(eventSource, eventType::error, serviceMessage::error, text)) {
+        outputDebugString("Could not log error: " + oneLineText(text) + "\n");
     }
-    outputDebugString("Could not log error: " + oneLineText(text) + "\n");
 }
 
 void serviceSupport::impl::logInformation(std::string text) {
-    text = withoutLineEnd(text);
-    if (eventSource != nullptr &&
-        reportEvent(eventSource, eventType::information, serviceMessage::information, {text})) {
-        return;
+    if (!reportText(eventSource, eventType::information, serviceMessage::information, text)) {
+        outputDebugString("Could not log information message: " + oneLineText(text) + "\n");
     }
-    outputDebugString("Could not log information message: " + oneLineText(text) + "\n");
 }
 
 void serviceSupport::impl::logWarning(std::string text) {
-    text = withoutLineEnd(text);
-    if (eventSource != nullptr &&
-        reportEvent(eventSource, eventType::warning, serviceMessage::warning, {text})) {
-        return;
+    if (!reportText(eventSource, eventType::warning, serviceMessage::warning, text)) {
+        outputDebugString("Could not log warning: " + oneLineText(text) + "\n");
     }
-    outputDebugString("Could not log warning: " + oneLineText(text) + "\n");
 }

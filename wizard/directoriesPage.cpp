@@ -53,6 +53,10 @@ bool written(const channelRow& row) {
     return row.ticked && validMinutes(row, minutes);
 }
 
+bool isUnnameable(const channelRow& row) {
+    return !row.unnameable.empty();
+}
+
 bool isDirectory(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -221,9 +225,7 @@ void directoriesPage::fitWizard() {
 }
 
 void directoriesPage::showUnnameableCount() {
-    const std::size_t greyed =
-        std::count_if(channels().begin(), channels().end(),
-                      [](const channelRow& row) { return !row.unnameable.empty(); });
+    const std::size_t greyed = std::count_if(channels().begin(), channels().end(), isUnnameable);
     if (greyed == 1) {
         unnameableNotice->SetLabel(
             "1 folder is greyed out and will not be watched: the configuration\ncannot name it, "
@@ -415,13 +417,11 @@ wxString directoriesPage::whyNothingIsWatched() const {
                      [](const channelRow& row) { return isDirectory(row.dir); })) {
         return wxString();
     }
-    auto firstUnnameable = std::find_if(
-        all.begin(), all.end(), [](const channelRow& row) { return !row.unnameable.empty(); });
+    auto firstUnnameable = std::find_if(all.begin(), all.end(), isUnnameable);
     if (firstUnnameable == all.end()) {
         return "No folder would be watched: no folder is ticked.";
     }
-    const std::size_t unnameable = std::count_if(
-        all.begin(), all.end(), [](const channelRow& row) { return !row.unnameable.empty(); });
+    const std::size_t unnameable = std::count_if(all.begin(), all.end(), isUnnameable);
     if (unnameable == all.size()) {
         return (unnameable == 1 ? wxString("No folder would be watched. ")
                                 : "No folder would be watched: the configuration cannot name any "

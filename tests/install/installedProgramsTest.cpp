@@ -53,14 +53,7 @@ protected:
     }
 
     bool awaitEvent(const std::string& entry) {
-        return waitFor([&] {
-            for (const std::string& event : root.events()) {
-                if (event == entry) {
-                    return true;
-                }
-            }
-            return false;
-        });
+        return waitFor([&] { return root.hasEvent(entry); });
     }
 
     bool awaitTrace(const std::string& line) {

@@ -7,6 +7,7 @@
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/mountNamespace.h"
+#include "tests/fixtures/processStatus.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
@@ -329,17 +330,6 @@ TEST_F(qvServiceProcess, directoriesThatAppearLaterOrComeBackAreWatched) {
     EXPECT_TRUE(awaitEvent(audio(later)));
 }
 
-// The resident memory of a process, in KiB; -1 when it cannot be read.
-long residentKib(pid_t process) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, 6, "VmRSS:") == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 // A reload replaces the configuration and the units that the start made on another thread: the
 // memory they held is reused by the new ones or goes back to the system, so that the service
 // holds no more after reloads than a start of the new file would. The file's elements that start
@@ -365,14 +355,14 @@ TEST_F(qvServiceProcess, aReloadKeepsNoMemoryThatTheReplacedConfigurationHeld) {
         childProcess& service = start();
         // Each start of the unit reports silence at its first quiet wait, after the reload's end.
         ASSERT_TRUE(waitFor([&] { return countEvents(silence(dir)) == 1; }));
-        const long started = residentKib(service.id());
+        const long started = processStatusKib(std::to_string(service.id()), "VmRSS");
         writeConfiguration("<qv-config>" + quickMonitor(dir) + (c.keepsNotes ? notes : "") +
                            "</qv-config>");
         for (int reload = 2; reload <= 3; ++reload) {
             kill(service.id(), SIGHUP);
             ASSERT_TRUE(waitFor([&] { return countEvents(silence(dir)) == reload; }));
         }
-        const long reloaded = residentKib(service.id());
+        const long reloaded = processStatusKib(std::to_string(service.id()), "VmRSS");
         ASSERT_GT(started, 0);
         EXPECT_LT(reloaded, started + (c.keepsNotes ? documentKib : -documentKib) / 2)
             << "after the start " << started << " KiB, after two reloads " << reloaded
