@@ -126,13 +126,16 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
     list = new wxDataViewCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxDV_NO_HEADER | wxDV_SINGLE);
     list->AssociateModel(rows);
-    wxDataViewColumn* ticks =
-        list->AppendToggleColumn(wxString(), tickColumn, wxDATAVIEW_CELL_ACTIVATABLE);
-    list->AppendTextColumn(wxString(), labelColumn, wxDATAVIEW_CELL_INERT, labelWidth);
+    // The ticks' width is fixed: the toolkit tells a column's own only once the list is shown.
+    list->AppendToggleColumn(wxString(), tickColumn, wxDATAVIEW_CELL_ACTIVATABLE,
+                             wxDVC_TOGGLE_DEFAULT_WIDTH);
+    wxDataViewColumn* paths =
+        list->AppendTextColumn(wxString(), labelColumn, wxDATAVIEW_CELL_INERT, labelWidth);
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
 
     // As high as the rows, and no higher than the screen allows with the text, OK and Cancel.
     int rowHeight = GetCharHeight() + border;
-    wxSize content(ticks->GetWidth() + labelWidth,
+    wxSize content(wxDVC_TOGGLE_DEFAULT_WIDTH + labelWidth,
                    static_cast<int>(std::max<std::size_t>(candidates.size(), 1)) * rowHeight +
                        border);
     sizer->Add(list, 1, wxEXPAND | wxALL, border);
@@ -141,11 +144,18 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
     int others = sizer->GetMinSize().y;
     wxSize room = roomOnScreen(parent != nullptr ? static_cast<wxWindow*>(parent) : this);
     content.y = std::max(std::min(content.y, room.y - others), 4 * rowHeight);
-    content.x = std::min(content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list),
-                         room.x - 2 * border);
+    content.x = std::min(content.x + scrollBar, room.x - 2 * border);
     list->SetMinSize(content);
     sizer->SetMinSize(std::min(titleBarWidth(this), room.x), 0);
     SetSizerAndFit(sizer);
+    // Paths wider than the screen give up their middle, which deep places share, so that each
+    // row still shows where it ends: the column takes what the list has beside the ticks.
+    paths->GetRenderer()->EnableEllipsize(wxELLIPSIZE_MIDDLE);
+    list->Bind(wxEVT_SIZE, [this, paths, labelWidth, scrollBar](wxSizeEvent& event) {
+        paths->SetWidth(
+            std::min(labelWidth, list->GetClientSize().x - wxDVC_TOGGLE_DEFAULT_WIDTH - scrollBar));
+        event.Skip();
+    });
 }
 
 dataDistributionDialog::~dataDistributionDialog() {

@@ -334,6 +334,11 @@ TEST_F(copyToFixture, aWholeCopyIsNotOfferedWhereItWouldNestTooDeep) {
                     static_cast<wxDataViewVirtualListModel*>(chooser.candidateList()->GetModel())
                         ->GetItem(static_cast<unsigned>(chooser.candidateItems().size() - 1)));
                 EXPECT_TRUE(guiTest::pumpUntil([&] { return chooser.IsShownOnScreen(); }));
+                // Paths wider than the screen give up their middle instead of their ends, where
+                // the deep places differ.
+                wxDataViewCtrl* list = chooser.candidateList();
+                EXPECT_LE(list->GetColumn(0)->GetWidth() + list->GetColumn(1)->GetWidth(),
+                          list->GetClientSize().x);
                 scratchFolder pictures;
                 EXPECT_TRUE(guiTest::saveScreenshot(
                     chooser, guiTest::screenshotFolder(pictures.path()) + "/copy-to-too-deep.png"));
