@@ -2,6 +2,7 @@
 
 #include "platform/fileCreation.h"
 #include "platform/linkChain.h"
+#include "xmlconfig/xmlFileLoad.h"
 #include "xmlconfig/xmlNesting.h"
 #include "xmlconfig/xmlOverlongPiece.h"
 #include "xmlconfig/xmlStorableText.h"
@@ -46,6 +47,14 @@ fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& pat
                                         : "it would hold a text or a piece of markup longer than " +
                                               std::to_string(longestXmlPiece) +
                                               " bytes, which the programs do not load"};
+    }
+    // The text is read back as the service reads its file: the writer does not check names,
+    // comments or what the checks above miss, and a file that does not load leaves the service
+    // watching nothing after its next reload.
+    wxXmlDocument reloaded;
+    fileLoadResult loads = loadXmlFileText(reloaded, text);
+    if (!loads.loaded) {
+        return {false, "its text would not load again: " + loads.reason};
     }
     // A linked configuration is managed elsewhere: the file the links lead to gets the new text.
     linkChainEnd file = followLinkChain(path);

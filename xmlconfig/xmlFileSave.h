@@ -20,5 +20,8 @@ struct fileSaveResult {
 // end is replaced in its own folder, and the link stays; a link that leads to no file is refused.
 // A document that would not load again (nested deeper than the loader accepts, an element with
 // two attributes of one name, a text that XML cannot carry or that is longer than the loader
-// reads) is not written, and the reason names what is wrong.
+// reads) is not written, and the reason names what is wrong; and every text is loaded as the
+// service loads its file before it replaces the file, so that whatever else the writer makes of
+// a document that does not load (a name that is no XML name, a comment with "--") is refused with
+// what the loader says.
 fileSaveResult saveXmlFile(const wxXmlDocument& document, const std::string& path);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -190,9 +191,15 @@ TEST(xmlFileSave, aTextThatXmlCannotCarryIsRefusedAndEveryOtherReadsBack) {
         {"a control character", wxString::FromUTF8("ops\x01"), "U+0001"},
         {"an escape character after text", wxString::FromUTF8("Studio \x1b[1m"), "U+001B"},
         {"U+FFFF", wxString(wxUniChar(0xFFFF)), "U+FFFF"},
+        // What the C library makes of the bytes F4 90 80 80 in a folder's name.
+        {"U+110000, beyond the last code point", "ch" + wxString(wxUniChar(0x110000)), "U+110000"},
+        {"the surrogate U+D800", wxString(wxUniChar(0xD800)) + "x", "U+D800"},
+        {"the surrogate U+DFFF", wxString(wxUniChar(0xDFFF)), "U+DFFF"},
         {"tab and line feed", "a\tb\nc", ""},
         {"beyond ASCII and beyond the first plane",
          wxString::FromUTF8("Zw\xc3\xb6lf \xf0\x9f\x8e\x99 \xef\xbf\xbd"), ""},
+        {"the code points beside the surrogates and the last one",
+         wxString(wxUniChar(0xD7FF)) + wxUniChar(0xE000) + wxUniChar(0x10FFFF), ""},
     };
     for (const textCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,4 +306,75 @@ TEST(xmlFileSave, aDocumentTheLoaderRefusesIsNotWrittenAndTheReasonSaysWhy) {
     wxXmlDocument back;
     fileLoadResult loaded = loadXmlFile(back, path);
     EXPECT_TRUE(loaded.loaded) << loaded.reason;
+}
+
+// Whatever else the writer makes of a document that would not load (it checks no names, and
+// writes a comment as it is) is found by loading the text as the service loads its file: the old
+// file stays, and the reason gives what the loader says.
+TEST(xmlFileSave, aTextThatTheServicesLoaderRefusesIsNotWritten) {
+    struct brokenCase {
+        const char* name;
+        std::function<void(wxXmlNode* root)> spoil;
+        const char* reason;
+    };
+    const brokenCase cases[] = {
+        {"an element name with a space",
+         [](wxXmlNode* root) { root->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "monitor list")); },
+         "its text would not load again: it is not well-formed XML (XML parsing error: 'not "
+         "well-formed (invalid token)' at line 6)"},
+        {"an attribute name that begins with a digit",
+         [](wxXmlNode* root) { root->GetChildren()->AddAttribute("1st", "x"); },
+         "its text would not load again: it is not well-formed XML (XML parsing error: 'not "
+         "well-formed (invalid token)' at line 3)"},
+        {"a comment that holds two hyphens",
+         [](wxXmlNode* root) {
+             root->AddChild(new wxXmlNode(wxXML_COMMENT_NODE, "", "old -- new"));
+         },
+         "its text would not load again: it is not well-formed XML (XML parsing error: 'not "
+         "well-formed (invalid token)' at line 6)"},
+    };
+    for (const brokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratchFolder folder;
+        std::string path = folder / "qv.xml";
+        folder.write("qv.xml", "old");
+        wxXmlDocument document = parsed(smallText);
+        c.spoil(document.GetRoot());
+        fileSaveResult result = saveXmlFile(document, path);
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(read(path), "old");
+        EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+    }
+}
+
+// The file a save writes is known to the byte, and the service's loader reads back from it every
+// name as it was given, the last code point and those beside the surrogates included.
+TEST(xmlFileSave, aSavedFileHoldsTheKnownTextAndLoadsWithTheServicesLoader) {
+    const std::string name = "\xF4\x8F\xBF\xBF \xED\x9F\xBF \xEE\x80\x80 caf\xC3\xA9 & <ch>";
+    wxXmlDocument document;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "qv-config");
+    document.SetRoot(root);
+    auto* monitor = new wxXmlNode(wxXML_ELEMENT_NODE, "monitor");
+    monitor->AddAttribute("name", wxString::FromUTF8(name));
+    monitor->AddAttribute("dir", wxString::FromUTF8("/rec/" + name));
+    root->AddChild(monitor);
+    scratchFolder folder;
+    std::string path = folder / "qv.xml";
+    fileSaveResult result = saveXmlFile(document, path);
+    ASSERT_TRUE(result.saved) << result.reason;
+    const std::string escaped =
+        "\xF4\x8F\xBF\xBF \xED\x9F\xBF \xEE\x80\x80 caf\xC3\xA9 &amp; &lt;ch&gt;";
+    EXPECT_EQ(read(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<qv-config>\n"
+                          "  <monitor name=\"" +
+                              escaped + "\" dir=\"/rec/" + escaped +
+                              "\"/>\n"
+                              "</qv-config>\n");
+    wxXmlDocument back;
+    fileLoadResult loaded = loadXmlFile(back, path);
+    ASSERT_TRUE(loaded.loaded) << loaded.reason;
+    wxXmlNode* saved = back.GetRoot()->GetChildren();
+    EXPECT_EQ(saved->GetAttribute("name").utf8_string(), name);
+    EXPECT_EQ(saved->GetAttribute("dir").utf8_string(), "/rec/" + name);
 }
