@@ -1,5 +1,7 @@
 #include "xmlconfig/xmlFileSave.h"
 
+#include "tests/fixtures/accessLists.h"
+#include "tests/fixtures/actingAsUser.h"
 #include "tests/fixtures/managedFile.h"
 #include "tests/fixtures/saveFaults.h"
 #include "tests/fixtures/scopedUmask.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -80,6 +83,12 @@ std::vector<std::string> treeListing(const std::string& folder) {
     return names;
 }
 
+// Whether the user may open the file for reading: as root, by acting as that user.
+bool readableBy(uid_t user, const std::string& path) {
+    actingAsUser as(user, user);
+    return as.acting && std::ifstream(path).good();
+}
+
 } // namespace
 
 TEST(xmlFileSave, aNewFileIsWrittenWithIndentTwoIntoNewFoldersForItsOwnerOnly) {
@@ -104,6 +113,66 @@ TEST(xmlFileSave, aReplacedFileKeepsItsModeAndOwner) {
     ASSERT_TRUE(result.saved) << result.reason;
     EXPECT_EQ(read(kept.path()), smallText);
     kept.expectKept();
+}
+
+// The service's user (65533) reads qv.xml through an access list the administrator gave it, with
+// a group's entry beside it that widens the mask, and an extended attribute marks the file: after
+// a save the list, the mode that follows its mask and the attribute are as they were, and that
+// user still reads the file.
+TEST(xmlFileSave, theAccessListAndExtendedAttributesOfTheReplacedFileStay) {
+    scratchFolder folder;
+    const std::string why = whyNoAccessLists(folder.path());
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ::chmod(folder.path().c_str(), 0755);
+    const std::string path = folder / "qv.xml";
+    folder.write("qv.xml", "old");
+    ::chmod(path.c_str(), 0600);
+    ASSERT_TRUE(setfacl("-m u:65533:r,g:65532:rw", path));
+    ASSERT_TRUE(setfattr("user.quorvel.managed-by", "config management", path));
+    const std::string list = accessListOf(path);
+    ASSERT_NE(list.find("user:65533:r--"), std::string::npos) << list;
+    const std::map<std::string, std::string> attributes = extendedAttributesOf(path);
+    const mode_t mode = modeOf(path);
+    EXPECT_EQ(mode, 0660u) << "the mask gives the group bits";
+    const bool asRoot = ::geteuid() == 0;
+    EXPECT_EQ(readableBy(65533, path), asRoot);
+
+    fileSaveResult result = saveXmlFile(parsed(smallText), path);
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read(path), smallText);
+    EXPECT_EQ(accessListOf(path), list);
+    EXPECT_EQ(extendedAttributesOf(path), attributes);
+    EXPECT_EQ(modeOf(path), mode);
+    EXPECT_EQ(readableBy(65533, path), asRoot) << "the service's user still reads it";
+    EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+}
+
+// A folder whose default access list grants a user: a new file in it inherits the grant, but the
+// file that replaces one without such a grant does not get it, since the administrator took it
+// away from that file.
+TEST(xmlFileSave, aReplacedFileGetsNoGrantOfItsFoldersDefaultList) {
+    scratchFolder folder;
+    const std::string why = whyNoAccessLists(folder.path());
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ::chmod(folder.path().c_str(), 0755);
+    ASSERT_TRUE(setfacl("-d -m u:65533:rw", folder.path()));
+    const std::string path = folder / "qv.xml";
+    folder.write("qv.xml", "old");
+    ASSERT_TRUE(setfacl("-b", path));
+    ::chmod(path.c_str(), 0640);
+    const std::string list = accessListOf(path);
+    ASSERT_EQ(list.find("65533"), std::string::npos) << list;
+
+    fileSaveResult result = saveXmlFile(parsed(smallText), path);
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(accessListOf(path), list);
+    EXPECT_EQ(extendedAttributesOf(path).count("system.posix_acl_access"), 0u);
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_FALSE(readableBy(65533, path));
 }
 
 // A qv.xml linked to a file that an administrator manages in another folder: the save writes
@@ -138,7 +207,7 @@ TEST(xmlFileSave, aFailedSaveSaysWhyAndLeavesTheOldFile) {
         std::string path = folder / "etc/Quorvel/qv.xml";
         std::shared_ptr<void> keptUp = fault.arrange(folder.path());
         if (!keptUp) {
-            std::cout << "[  NOTE    ] " << fault.name << ": not tried, a small disk needs root\n";
+            std::cout << "[  NOTE    ] " << fault.name << ": not tried, " << fault.untried << "\n";
             continue;
         }
         std::error_code ignored;
