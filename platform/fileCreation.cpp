@@ -1,5 +1,7 @@
 #include "platform/fileCreation.h"
 
+#include "platform/extendedAttributes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -54,12 +56,15 @@ bool writeAll(int fd, const std::string& content) {
 }
 
 // Only a privileged process may give a file away: the owner stays ours when that is refused,
-// and the group is kept where we may.
-void takeOverAttributes(int fd, const struct stat& old) {
+// and the group is kept where we may. The extended attributes come while the new file is still
+// writable to its owner; the access list after the mode, whose group bits are its mask.
+attributeCopy takeOverAttributes(int fd, const std::string& path, const struct stat& old) {
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
         (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
+    attributeCopy copied = copyExtendedAttributes(path, fd);
     (void)fchmod(fd, old.st_mode & 07777);
+    return copied.copied ? copyAccessList(path, fd) : copied;
 }
 
 // After a rename the folder's entry must reach the disk too, or a crash could bring back the
@@ -85,11 +90,16 @@ fileReplacement replaceFileWith(const std::string& path, const std::string& cont
     std::string temporary = folder + (folder == "/" ? "" : "/") + ".new-XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        return {fileReplacement::creating, errno};
+        return {fileReplacement::creating, errno, std::string()};
     }
     struct stat old;
     if (keepAttributes && lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        takeOverAttributes(fd, old);
+        attributeCopy kept = takeOverAttributes(fd, path, old);
+        if (!kept.copied) {
+            close(fd);
+            unlink(temporary.c_str());
+            return {fileReplacement::keepingAttributes, kept.error, kept.name};
+        }
     } else {
         (void)fchmod(fd, mode);
     }
@@ -104,15 +114,15 @@ fileReplacement replaceFileWith(const std::string& path, const std::string& cont
     }
     if (!written) {
         unlink(temporary.c_str());
-        return {fileReplacement::writing, error};
+        return {fileReplacement::writing, error, std::string()};
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;
         unlink(temporary.c_str());
-        return {fileReplacement::renaming, error};
+        return {fileReplacement::renaming, error, std::string()};
     }
     if (durable) {
         syncFolder(folder);
     }
-    return {fileReplacement::done, 0};
+    return {fileReplacement::done, 0, std::string()};
 }

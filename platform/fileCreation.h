@@ -26,14 +26,19 @@ bool replaceFile(const std::string& path, const std::string& content);
 // What became of replaceFileWith.
 struct fileReplacement {
     // The step that failed; done when none did.
-    enum step { done, creating, writing, renaming } failed;
+    enum step { done, creating, keepingAttributes, writing, renaming } failed;
     // errno of the failed step.
     int error;
+    // When keepingAttributes failed: the extended attribute that could not be kept, empty when
+    // the old file's could not be listed.
+    std::string attribute;
 };
 
 // replaceFile with choices: the new file gets `mode`; with keepAttributes, a regular file at the
-// path (not a link) hands its mode, and as far as this process may set them its owner and group,
-// to its replacement; with durable, the content and then the folder's entry reach the disk
-// before success is reported. On failure the path is unchanged and no file is left aside.
+// path (not a link) hands its mode, as far as this process may set them its owner and group, and
+// all its extended attributes with its access list to its replacement (an attribute that cannot
+// be kept fails the replacement: a grant is never dropped unseen); with durable, the content and
+// then the folder's entry reach the disk before success is reported. On failure the path is
+// unchanged and no file is left aside.
 fileReplacement replaceFileWith(const std::string& path, const std::string& content, unsigned mode,
                                 bool keepAttributes, bool durable);

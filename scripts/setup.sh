@@ -14,7 +14,7 @@ packages=(
   # Only the tests and the screenshots, and clang-format for the sources.
   libgtest-dev libgmock-dev clang-format
   python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick dbus-x11
-  xclip e2fsprogs gdb libc6-dbg
+  xclip e2fsprogs gdb libc6-dbg acl attr
 )
 
 missing=()

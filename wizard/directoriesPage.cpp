@@ -1,5 +1,6 @@
 #include "wizard/directoriesPage.h"
 
+#include "support/utf8Text.h"
 #include "wizard/cellEditing.h"
 #include "wizard/folderDialogBytes.h"
 #include "wizard/folderNaming.h"
@@ -363,7 +364,7 @@ void directoriesPage::onListMotion(wxMouseEvent& event) {
 void directoriesPage::onChooseDirectory(wxCommandEvent&) {
     wxDirDialog dialog(this, "Select the directory to monitor for recordings", rootPath->GetValue(),
                        wxDD_DIR_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
-    if (toNarrow(toWide(rootBytes)) != rootBytes) {
+    if (!isUtf8(rootBytes)) {
         selectFolderBytes(dialog, rootBytes);
     }
     if (dialog.ShowModal() == wxID_OK) {

@@ -1,9 +1,8 @@
 #include "wizard/folderNaming.h"
 
+#include "support/utf8Text.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlStorableText.h"
-
-#include <cwchar>
 
 namespace {
 
@@ -12,7 +11,7 @@ const wxUniChar replacement(0xFFFD);
 // What is wrong with one name, as the end of a sentence on it; empty when nothing is.
 std::string faultOfName(const std::string& name) {
     const wxString text = toWide(name);
-    if (toNarrow(text) != name) {
+    if (!isUtf8(name) || toNarrow(text) != name) {
         return "is not valid UTF-8 text";
     }
     const std::string code = unstorableCharacter(text);
@@ -23,25 +22,18 @@ std::string faultOfName(const std::string& name) {
 
 wxString readablePath(const std::string& path) {
     wxString text;
-    std::mbstate_t state{};
     const char* next = path.data();
     const char* const end = next + path.size();
     while (next < end) {
-        wchar_t character;
-        std::size_t used =
-            std::mbrtowc(&character, next, static_cast<std::size_t>(end - next), &state);
-        if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
-            text += replacement;
-            state = std::mbstate_t{};
-            used = 1;
-        } else if (used == 0 || character < 0x20 || character == 0x7F) {
+        const utf8Character character = firstUtf8Character(next, end);
+        if (character.length == 0 || character.code < 0x20 || character.code == 0x7F) {
             // A control character would break or hide the row's text.
             text += replacement;
-            used = used == 0 ? 1 : used;
+            next += 1;
         } else {
-            text += wxUniChar(static_cast<wxUint32>(character));
+            text += wxUniChar(static_cast<wxUint32>(character.code));
+            next += character.length;
         }
-        next += used;
     }
     return text;
 }

@@ -4,12 +4,12 @@
 #include <wx/string.h>
 
 // Whether a configuration can name the folder at a path, and how the path is shown. qv.xml holds
-// text: a name that is not valid text in the locale's encoding (the toolkit would read it as
-// another name, maybe of another folder) or that holds a character an XML file cannot carry
-// cannot be written into it.
+// text: a name that is not UTF-8 as RFC 3629 defines it, or not valid text in the locale's
+// encoding (the toolkit would read it as another name, maybe of another folder, or as characters
+// no file carries), or that holds a character an XML file cannot carry, cannot be written into it.
 
-// The path for the eye: every byte that is not valid text, and every control character, is shown
-// as U+FFFD.
+// The path for the eye, read as UTF-8: every byte that is not part of a UTF-8 character, and
+// every control character, is shown as U+FFFD.
 wxString readablePath(const std::string& path);
 
 // Why the configuration cannot name the folder at `path`, a path at or below `root`, as a text

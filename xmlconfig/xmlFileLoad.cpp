@@ -86,10 +86,14 @@ fileLoadResult loadXmlFile(wxXmlDocument& document, const wxString& path) {
     if (!result.loaded) {
         return result;
     }
+    return loadXmlFileText(document, text);
+}
+
+fileLoadResult loadXmlFileText(wxXmlDocument& document, const std::string& text) {
     loggedComplaint complaint;
     xmlTextRefusal refusal = xmlTextRefusal::none;
     if (loadXmlText(document, text, &refusal) && document.GetRoot() != nullptr) {
-        return result;
+        return {true, 0, std::string()};
     }
     document = wxXmlDocument();
     if (refusal == xmlTextRefusal::nestsTooDeep) {

@@ -21,3 +21,6 @@ struct fileLoadResult {
 // once, so what was measured is what is parsed. What the toolkit's parser says about a broken text
 // becomes part of the reason and is not logged.
 fileLoadResult loadXmlFile(wxXmlDocument& document, const wxString& path);
+
+// The same for a file's text once read: what a save checks before the text replaces a file.
+fileLoadResult loadXmlFileText(wxXmlDocument& document, const std::string& text);

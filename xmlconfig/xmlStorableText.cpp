@@ -11,10 +11,12 @@
 
 namespace {
 
+// The characters of XML: no other control characters, no surrogates (a text holds whole code
+// points), no U+FFFE and U+FFFF, nothing beyond U+10FFFF.
 bool storable(wxUniChar c) {
     wxUint32 code = c.GetValue();
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code < 0xFFFE) ||
-           code > 0xFFFF;
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code < 0xD800) ||
+           (code >= 0xE000 && code < 0xFFFE) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
 } // namespace

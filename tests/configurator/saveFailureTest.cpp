@@ -31,8 +31,8 @@ TEST_F(configuratorFixture, aFailedSaveSaysWhyAndKeepsTheOldFileAndTheEdits) {
         {
             scratchRoot trial;
             if (!fault.arrange(trial.path())) {
-                std::cout << "[  NOTE    ] " << fault.name
-                          << ": not tried, a small disk needs root\n";
+                std::cout << "[  NOTE    ] " << fault.name << ": not tried, " << fault.untried
+                          << "\n";
                 continue;
             }
         }

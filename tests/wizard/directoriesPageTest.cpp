@@ -2,9 +2,15 @@
 // minutes check, the monitor elements, and a root chosen through the real directory dialog.
 
 #include "tests/fixtures/recordingLog.h"
+#include "tests/fixtures/utf8Sequences.h"
 #include "tests/fixtures/writeDenied.h"
 #include "wizardTesting.h"
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlFileLoad.h"
+#include "xmlconfig/xmlFileSave.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <wx/dataview.h>
 #include <wx/sizer.h>
@@ -392,6 +398,76 @@ TEST_F(directoriesPageTest, aFolderNameWithAControlCharacterIsShownButNeverWritt
                                       monitorLine("ch1", r + "/ch1", "60") +
                                       monitorLine("tab&#x9;name", r + "/tab&#x9;name", "60") +
                                       "</qv-config>\n");
+}
+
+// Folders named by the byte sequences at the edges of UTF-8, made for real: every name that is
+// UTF-8 as RFC 3629 defines it is ticked and written, and the saved file loads with the service's
+// loader and names each folder by its bytes on disk; every other name, also those the C library
+// decodes (U+110000, leads F5 to F7, five- and six-byte forms), is greyed out with the reason, so
+// that no row is ever written with a name that breaks the file.
+TEST_F(directoriesPageTest, onlyFoldersNamedInUtf8AreWritten) {
+    std::vector<std::string> names;
+    for (const utf8Sequence& s : utf8Sequences()) {
+        names.push_back("ch" + s.bytes);
+    }
+    const std::string r = recordings("station", names);
+    writeLoggerIni("[storage paths]\nLocalPath=" + r + "\n");
+    wizardDriver w;
+    const std::vector<shownRow> rows = shown(w.dirs());
+    ASSERT_EQ(rows.size(), names.size() + 1);
+    EXPECT_TRUE(rows[0].enabled && rows[0].ticked) << rows[0];
+    std::size_t greyed = 0;
+    for (const utf8Sequence& s : utf8Sequences()) {
+        SCOPED_TRACE(s.name);
+        // Every byte that belongs to no character shows as U+FFFD.
+        std::string label = "ch";
+        for (char byte : s.bytes) {
+            label += s.code != 0 || static_cast<unsigned char>(byte) < 0x80 ? std::string(1, byte)
+                                                                            : "\xEF\xBF\xBD";
+        }
+        auto found = std::find_if(rows.begin(), rows.end(),
+                                  [&](const shownRow& row) { return row.label == label; });
+        ASSERT_NE(found, rows.end()) << label;
+        if (s.code != 0) {
+            EXPECT_TRUE(found->enabled && found->ticked) << *found;
+            EXPECT_EQ(found->toolTip, "");
+            continue;
+        }
+        ++greyed;
+        EXPECT_FALSE(found->enabled || found->ticked) << *found;
+        EXPECT_EQ(found->toolTip, "The name of " + r + "/" + label + notValidText + " on its own.");
+    }
+    EXPECT_EQ(w.dirs().unnameableNotice->GetLabel().BeforeFirst(':'),
+              std::to_string(greyed) + " folders are greyed out and will not be watched");
+
+    wxXmlDocument written;
+    written.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "qv-config"));
+    w.dirs().writeConfiguration(written.GetRoot());
+    const std::string path = root / "etc/Quorvel/qv.xml";
+    fileSaveResult saved = saveXmlFile(written, path);
+    ASSERT_TRUE(saved.saved) << saved.reason;
+    wxXmlDocument loaded;
+    fileLoadResult load = loadXmlFile(loaded, path);
+    ASSERT_TRUE(load.loaded) << load.reason;
+    std::vector<std::string> dirs;
+    for (wxXmlNode* monitor = loaded.GetRoot()->GetChildren(); monitor != nullptr;
+         monitor = monitor->GetNext()) {
+        const std::string dir = xmlAttribute(monitor, "dir").asString();
+        EXPECT_EQ(xmlAttribute(monitor, "name").asString(), dir.substr(dir.rfind('/') + 1));
+        dirs.push_back(dir);
+    }
+    std::vector<std::string> expected = {r};
+    for (const utf8Sequence& s : utf8Sequences()) {
+        if (s.code != 0) {
+            expected.push_back(r + "/ch" + s.bytes);
+        }
+    }
+    std::sort(dirs.begin(), dirs.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dirs, expected);
+    for (const std::string& dir : dirs) {
+        EXPECT_TRUE(std::filesystem::is_directory(dir)) << "the folder on disk: " << dir;
+    }
 }
 
 // The root named by logger.ini in the recorder's own 8-bit code page: it and every channel below

@@ -421,7 +421,7 @@ TEST_F(saverPageTest, aCommitThatCannotSaveSaysWhyAndStays) {
         scratchRoot caseRoot;
         std::shared_ptr<void> keptUp = fault.arrange(caseRoot.path());
         if (!keptUp) {
-            std::cout << "[  NOTE    ] " << fault.name << ": not tried, a small disk needs root\n";
+            std::cout << "[  NOTE    ] " << fault.name << ": not tried, " << fault.untried << "\n";
             continue;
         }
         bool hadOldFile = exists(configurationFile(caseRoot));

@@ -305,10 +305,12 @@ TEST_F(wizardScreens, theTestEmailShowsItsProgress) {
     EXPECT_TRUE(w.saver().failureNotice->IsShown());
 }
 
-// A folder whose name is not valid UTF-8 shows its row unticked and disabled.
+// A folder whose name is not valid UTF-8 shows its row unticked and disabled, also one whose
+// bytes the C library would decode (U+110000, a five-byte form), each byte of them as U+FFFD.
 TEST_F(wizardScreens, aFolderWhoseNameIsNoValidTextShowsDisabled) {
-    std::unique_ptr<wizardDriver> w = directoriesOf("station", {"caf\xE9", "ch1"});
-    ASSERT_EQ(w->dirs().channels().size(), 3u);
+    std::unique_ptr<wizardDriver> w = directoriesOf(
+        "station", {"caf\xE9", "ch1", "ch\xF4\x90\x80\x80", "ch\xF8\x88\x80\x80\x80"});
+    ASSERT_EQ(w->dirs().channels().size(), 5u);
     shoot(*w, "13-directories-name-not-utf8");
 }
 

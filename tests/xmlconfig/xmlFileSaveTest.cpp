@@ -1,5 +1,7 @@
 #include "xmlconfig/xmlFileSave.h"
 
+#include "tests/fixtures/accessLists.h"
+#include "tests/fixtures/actingAsUser.h"
 #include "tests/fixtures/managedFile.h"
 #include "tests/fixtures/saveFaults.h"
 #include "tests/fixtures/scopedUmask.h"
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -79,6 +83,12 @@ std::vector<std::string> treeListing(const std::string& folder) {
     return names;
 }
 
+// Whether the user may open the file for reading: as root, by acting as that user.
+bool readableBy(uid_t user, const std::string& path) {
+    actingAsUser as(user, user);
+    return as.acting && std::ifstream(path).good();
+}
+
 } // namespace
 
 TEST(xmlFileSave, aNewFileIsWrittenWithIndentTwoIntoNewFoldersForItsOwnerOnly) {
@@ -103,6 +113,66 @@ TEST(xmlFileSave, aReplacedFileKeepsItsModeAndOwner) {
     ASSERT_TRUE(result.saved) << result.reason;
     EXPECT_EQ(read(kept.path()), smallText);
     kept.expectKept();
+}
+
+// The service's user (65533) reads qv.xml through an access list the administrator gave it, with
+// a group's entry beside it that widens the mask, and an extended attribute marks the file: after
+// a save the list, the mode that follows its mask and the attribute are as they were, and that
+// user still reads the file.
+TEST(xmlFileSave, theAccessListAndExtendedAttributesOfTheReplacedFileStay) {
+    scratchFolder folder;
+    const std::string why = whyNoAccessLists(folder.path());
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ::chmod(folder.path().c_str(), 0755);
+    const std::string path = folder / "qv.xml";
+    folder.write("qv.xml", "old");
+    ::chmod(path.c_str(), 0600);
+    ASSERT_TRUE(setfacl("-m u:65533:r,g:65532:rw", path));
+    ASSERT_TRUE(setfattr("user.quorvel.managed-by", "config management", path));
+    const std::string list = accessListOf(path);
+    ASSERT_NE(list.find("user:65533:r--"), std::string::npos) << list;
+    const std::map<std::string, std::string> attributes = extendedAttributesOf(path);
+    const mode_t mode = modeOf(path);
+    EXPECT_EQ(mode, 0660u) << "the mask gives the group bits";
+    const bool asRoot = ::geteuid() == 0;
+    EXPECT_EQ(readableBy(65533, path), asRoot);
+
+    fileSaveResult result = saveXmlFile(parsed(smallText), path);
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read(path), smallText);
+    EXPECT_EQ(accessListOf(path), list);
+    EXPECT_EQ(extendedAttributesOf(path), attributes);
+    EXPECT_EQ(modeOf(path), mode);
+    EXPECT_EQ(readableBy(65533, path), asRoot) << "the service's user still reads it";
+    EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+}
+
+// A folder whose default access list grants a user: a new file in it inherits the grant, but the
+// file that replaces one without such a grant does not get it, since the administrator took it
+// away from that file.
+TEST(xmlFileSave, aReplacedFileGetsNoGrantOfItsFoldersDefaultList) {
+    scratchFolder folder;
+    const std::string why = whyNoAccessLists(folder.path());
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ::chmod(folder.path().c_str(), 0755);
+    ASSERT_TRUE(setfacl("-d -m u:65533:rw", folder.path()));
+    const std::string path = folder / "qv.xml";
+    folder.write("qv.xml", "old");
+    ASSERT_TRUE(setfacl("-b", path));
+    ::chmod(path.c_str(), 0640);
+    const std::string list = accessListOf(path);
+    ASSERT_EQ(list.find("65533"), std::string::npos) << list;
+
+    fileSaveResult result = saveXmlFile(parsed(smallText), path);
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(accessListOf(path), list);
+    EXPECT_EQ(extendedAttributesOf(path).count("system.posix_acl_access"), 0u);
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_FALSE(readableBy(65533, path));
 }
 
 // A qv.xml linked to a file that an administrator manages in another folder: the save writes
@@ -137,7 +207,7 @@ TEST(xmlFileSave, aFailedSaveSaysWhyAndLeavesTheOldFile) {
         std::string path = folder / "etc/Quorvel/qv.xml";
         std::shared_ptr<void> keptUp = fault.arrange(folder.path());
         if (!keptUp) {
-            std::cout << "[  NOTE    ] " << fault.name << ": not tried, a small disk needs root\n";
+            std::cout << "[  NOTE    ] " << fault.name << ": not tried, " << fault.untried << "\n";
             continue;
         }
         std::error_code ignored;
@@ -190,9 +260,15 @@ TEST(xmlFileSave, aTextThatXmlCannotCarryIsRefusedAndEveryOtherReadsBack) {
         {"a control character", wxString::FromUTF8("ops\x01"), "U+0001"},
         {"an escape character after text", wxString::FromUTF8("Studio \x1b[1m"), "U+001B"},
         {"U+FFFF", wxString(wxUniChar(0xFFFF)), "U+FFFF"},
+        // What the C library makes of the bytes F4 90 80 80 in a folder's name.
+        {"U+110000, beyond the last code point", "ch" + wxString(wxUniChar(0x110000)), "U+110000"},
+        {"the surrogate U+D800", wxString(wxUniChar(0xD800)) + "x", "U+D800"},
+        {"the surrogate U+DFFF", wxString(wxUniChar(0xDFFF)), "U+DFFF"},
         {"tab and line feed", "a\tb\nc", ""},
         {"beyond ASCII and beyond the first plane",
          wxString::FromUTF8("Zw\xc3\xb6lf \xf0\x9f\x8e\x99 \xef\xbf\xbd"), ""},
+        {"the code points beside the surrogates and the last one",
+         wxString(wxUniChar(0xD7FF)) + wxUniChar(0xE000) + wxUniChar(0x10FFFF), ""},
     };
     for (const textCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,4 +375,75 @@ TEST(xmlFileSave, aDocumentTheLoaderRefusesIsNotWrittenAndTheReasonSaysWhy) {
     wxXmlDocument back;
     fileLoadResult loaded = loadXmlFile(back, path);
     EXPECT_TRUE(loaded.loaded) << loaded.reason;
+}
+
+// Whatever else the writer makes of a document that would not load (it checks no names, and
+// writes a comment as it is) is found by loading the text as the service loads its file: the old
+// file stays, and the reason gives what the loader says.
+TEST(xmlFileSave, aTextThatTheServicesLoaderRefusesIsNotWritten) {
+    struct brokenCase {
+        const char* name;
+        std::function<void(wxXmlNode* root)> spoil;
+        const char* reason;
+    };
+    const brokenCase cases[] = {
+        {"an element name with a space",
+         [](wxXmlNode* root) { root->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "monitor list")); },
+         "its text would not load again: it is not well-formed XML (XML parsing error: 'not "
+         "well-formed (invalid token)' at line 6)"},
+        {"an attribute name that begins with a digit",
+         [](wxXmlNode* root) { root->GetChildren()->AddAttribute("1st", "x"); },
+         "its text would not load again: it is not well-formed XML (XML parsing error: 'not "
+         "well-formed (invalid token)' at line 3)"},
+        {"a comment that holds two hyphens",
+         [](wxXmlNode* root) {
+             root->AddChild(new wxXmlNode(wxXML_COMMENT_NODE, "", "old -- new"));
+         },
+         "its text would not load again: it is not well-formed XML (XML parsing error: 'not "
+         "well-formed (invalid token)' at line 6)"},
+    };
+    for (const brokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratchFolder folder;
+        std::string path = folder / "qv.xml";
+        folder.write("qv.xml", "old");
+        wxXmlDocument document = parsed(smallText);
+        c.spoil(document.GetRoot());
+        fileSaveResult result = saveXmlFile(document, path);
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(read(path), "old");
+        EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+    }
+}
+
+// The file a save writes is known to the byte, and the service's loader reads back from it every
+// name as it was given, the last code point and those beside the surrogates included.
+TEST(xmlFileSave, aSavedFileHoldsTheKnownTextAndLoadsWithTheServicesLoader) {
+    const std::string name = "\xF4\x8F\xBF\xBF \xED\x9F\xBF \xEE\x80\x80 caf\xC3\xA9 & <ch>";
+    wxXmlDocument document;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "qv-config");
+    document.SetRoot(root);
+    auto* monitor = new wxXmlNode(wxXML_ELEMENT_NODE, "monitor");
+    monitor->AddAttribute("name", wxString::FromUTF8(name));
+    monitor->AddAttribute("dir", wxString::FromUTF8("/rec/" + name));
+    root->AddChild(monitor);
+    scratchFolder folder;
+    std::string path = folder / "qv.xml";
+    fileSaveResult result = saveXmlFile(document, path);
+    ASSERT_TRUE(result.saved) << result.reason;
+    const std::string escaped =
+        "\xF4\x8F\xBF\xBF \xED\x9F\xBF \xEE\x80\x80 caf\xC3\xA9 &amp; &lt;ch&gt;";
+    EXPECT_EQ(read(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<qv-config>\n"
+                          "  <monitor name=\"" +
+                              escaped + "\" dir=\"/rec/" + escaped +
+                              "\"/>\n"
+                              "</qv-config>\n");
+    wxXmlDocument back;
+    fileLoadResult loaded = loadXmlFile(back, path);
+    ASSERT_TRUE(loaded.loaded) << loaded.reason;
+    wxXmlNode* saved = back.GetRoot()->GetChildren();
+    EXPECT_EQ(saved->GetAttribute("name").utf8_string(), name);
+    EXPECT_EQ(saved->GetAttribute("dir").utf8_string(), "/rec/" + name);
 }
