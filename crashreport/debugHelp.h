@@ -71,7 +71,10 @@ extern "C" {
 // stack it describes, for the whole walk. The first call gives the innermost frame, every later
 // call the next one outwards; false at the end. A frame whose code lies in no module (as
 // getModuleBase says) ends the walk before it, except the first; a frame without an unwind entry
-// (as functionTableAccess says) is given but is the last. Allocates nothing.
+// (as functionTableAccess says) is given but is the last. When the first frame runs where no code
+// lies (after a call or a jump there), the walk goes on from the first word at or above the stack
+// pointer that points into code right after a call instruction, taken for its caller's return
+// address. Allocates nothing.
 int StackWalk(pid_t process, stackFrame* frame, const ucontext_t* context,
               functionTableAccessRoutine functionTableAccess, getModuleBaseRoutine getModuleBase);
 // The unwind entry of the function at address; valid until the next call.

@@ -61,6 +61,19 @@ int holds(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
+int holdsCode(dl_phdr_info* info, size_t, void* data) {
+    const std::uint64_t address = *static_cast<const std::uint64_t*>(data);
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        std::uint64_t begin = info->dlpi_addr + segment.p_vaddr;
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0 && address >= begin &&
+            address < begin + segment.p_memsz) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 void forEachLoadedModule(loadedModuleVisitor visitor, void* context) {
@@ -71,4 +84,8 @@ void forEachLoadedModule(loadedModuleVisitor visitor, void* context) {
 bool loadedModuleAt(std::uint64_t address, loadedModule& module) {
     search s = {address, &module};
     return dl_iterate_phdr(&holds, &s) != 0;
+}
+
+bool loadedCodeAt(std::uint64_t address) {
+    return dl_iterate_phdr(&holdsCode, &address) != 0;
 }

@@ -21,3 +21,6 @@ void forEachLoadedModule(loadedModuleVisitor visitor, void* context);
 
 // The module one of whose segments holds address; false when none does.
 bool loadedModuleAt(std::uint64_t address, loadedModule& module);
+
+// Whether address lies in a segment of a loaded module that is mapped as code (executable).
+bool loadedCodeAt(std::uint64_t address);

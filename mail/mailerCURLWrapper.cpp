@@ -3,7 +3,6 @@
 #include "mail/lineBreaks.h"
 
 #include <algorithm>
-#include <boost/format.hpp>
 #include <cstdlib>
 #include <curl/curl.h>
 #include <iterator>
@@ -97,7 +96,9 @@ void mailerCURLWrapper::setTransferLimits(const transferLimits& l) {
 bool mailerCURLWrapper::send() {
     std::stringstream message;
     composeMessage(message);
-    std::string url = (boost::format("smtp://%s:%d") % server % port).str();
+    // The texts of a send are built without a stream formatter: its first uses race on the C++
+    // library's shared locale caches when units send, or fail, at once.
+    const std::string url = "smtp://" + server + ":" + std::to_string(port);
     for (int n = attempts; n >= 1 && !abandoned(); --n) {
         if (transfer(message, url)) {
             return true;
@@ -161,9 +162,8 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
 
     CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK && errorLogger != nullptr) {
-        errorLogger->log((boost::format("SMTP (%s) failed: %s\n") % url %
-                          failureText(curl, code, details, answer, envelopeRecipient))
-                             .str());
+        errorLogger->log("SMTP (" + url + ") failed: " +
+                         failureText(curl, code, details, answer, envelopeRecipient) + "\n");
     }
 
     curl_slist_free_all(recipients);

@@ -52,9 +52,10 @@ public:
 
     // Asks for the next changes, at most length bytes of them, into buffer, which a completion
     // with records first sizes to length: a watch that sees no change holds no buffer. The buffer
-    // must stay valid, and untouched, until the request completes or is cancelled. False when
-    // refused: nothing open, a request already pending, the directory gone, or the system cannot
-    // watch it.
+    // belongs to the request until the request completes or is cancelled: it must stay valid, and
+    // the caller must neither change nor read it (not even its size) meanwhile, as another thread
+    // may size and fill it. False when refused: nothing open, a request already pending, the
+    // directory gone, or the system cannot watch it.
     bool request(std::vector<char>& buffer, std::size_t length);
     // Waits at most timeout milliseconds (negative: without limit) for a request to end; bytes
     // receives the byte count of a completion. In phase, the wait ends at the last moment of this

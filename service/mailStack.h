@@ -12,7 +12,9 @@
 //
 // The library is loaded long after the program started, perhaps while its folder is being
 // replaced: a load that fails is tried again by the next mail, and only a library of the
-// program's own build is used. Once one is loaded it stays for the life of the process.
+// program's own build is used. A file the loader could not map whole (cut short, or built for
+// another machine) is refused before it is loaded. Once one is loaded it stays for the life of the
+// process.
 class mailStack {
 public:
     // The library must be the mail stack built together with this program (mailStackBuildId).

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <libunwind.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -29,29 +30,79 @@ bool readWord(std::uint64_t address, std::uint64_t& word) {
            static_cast<ssize_t>(sizeof word);
 }
 
-// A walk goes on from here after a call to an address where no code lies (a function pointer
-// into the stack or the heap). libunwind finds no unwind entry there; the call has just pushed
-// its return address, so the caller is the frame above the stack pointer. The walk's cursor reads
-// the registers from this context for as long as the walk lasts; one walk runs at a time.
-ucontext_t callerOfNowhere;
-
-bool stepOutOfNowhere(unw_cursor_t* cursor, const ucontext_t& context, std::uint64_t stack) {
 #if defined(__x86_64__)
-    std::uint64_t returnAddress = 0;
-    if (!readWord(stack, returnAddress)) {
+// How far above the stack pointer the walk looks for a return address: locals of some kilobytes.
+constexpr std::uint64_t scannedWords = 1024;
+
+// The length of an indirect call (FF /2) with this ModRM byte, and the SIB byte after it.
+unsigned indirectCallLength(unsigned char modrm, unsigned char sib) {
+    const unsigned mode = modrm >> 6;
+    const unsigned operand = modrm & 7;
+    if (mode == 3) {
+        return 2; // call *%reg
+    }
+    unsigned length = operand == 4 ? 3 : 2;
+    if (mode == 1) {
+        length += 1;
+    } else if (mode == 2 || operand == 5 || (operand == 4 && (sib & 7) == 5)) {
+        length += 4; // a 32-bit displacement, also relative to the instruction pointer
+    }
+    return length;
+}
+
+// Whether a call instruction ends right before address, as one does before a return address: a
+// direct call (E8 and four bytes) or an indirect one, the forms compilers emit.
+bool followsCall(std::uint64_t address) {
+    std::uint64_t word = 0;
+    if (!readWord(address - sizeof word, word)) {
         return false;
     }
-    callerOfNowhere = context;
-    callerOfNowhere.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(returnAddress);
-    callerOfNowhere.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(stack + sizeof returnAddress);
-    return unw_init_local2(cursor, &callerOfNowhere, 0) == 0;
-#else
-    (void)cursor;
-    (void)context;
-    (void)stack;
+    unsigned char before[sizeof word];
+    std::memcpy(before, &word, sizeof word);
+    if (before[sizeof before - 5] == 0xe8) {
+        return true;
+    }
+    for (unsigned length = 2; length <= 7; ++length) {
+        const unsigned char* call = before + sizeof before - length;
+        if (call[0] == 0xff && ((call[1] >> 3) & 7) == 2 &&
+            indirectCallLength(call[1], length > 2 ? call[2] : 0) == length) {
+            return true;
+        }
+    }
     return false;
-#endif
 }
+
+// The walk goes on from here when the first frame runs where no code lies, after a call or a jump
+// to nowhere (a function pointer into the stack or to null, a smashed return address). There is
+// no unwind entry to say where its caller is. A call has just pushed its return address at the
+// stack pointer; after a jump it lies further up, above the locals of the function that jumped.
+// The first word from the stack pointer on that points into code right after a call instruction
+// is taken for it. A stale code address among those locals would be taken as well: the frames
+// from there on are a best guess. The walk's cursor reads the registers from this context for as
+// long as the walk lasts; one walk runs at a time.
+ucontext_t callerOfNowhere;
+
+bool resumeAtCaller(unw_cursor_t* cursor, const ucontext_t& context, std::uint64_t stack) {
+    for (std::uint64_t slot = stack; slot < stack + scannedWords * sizeof slot;
+         slot += sizeof slot) {
+        std::uint64_t candidate = 0;
+        if (!readWord(slot, candidate)) {
+            return false; // past the stack's end
+        }
+        if (loadedCodeAt(candidate) && followsCall(candidate)) {
+            callerOfNowhere = context;
+            callerOfNowhere.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(candidate);
+            callerOfNowhere.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(slot + sizeof slot);
+            return unw_init_local2(cursor, &callerOfNowhere, 0) == 0;
+        }
+    }
+    return false;
+}
+#else
+bool resumeAtCaller(unw_cursor_t*, const ucontext_t&, std::uint64_t) {
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -76,8 +127,8 @@ extern "C" int StackWalk(pid_t process, stackFrame* frame, const ucontext_t* con
         frame->nextIsExact = false;
         frame->depth = 0;
     } else if (frame->depth == 1 && frame->exactPc && frame->functionTableEntry == nullptr &&
-               getModuleBase != nullptr && getModuleBase(process, frame->pc) == 0) {
-        if (!stepOutOfNowhere(cursor, *context, frame->stack)) {
+               !loadedCodeAt(frame->pc)) {
+        if (!resumeAtCaller(cursor, *context, frame->stack)) {
             errno = 0;
             return 0;
         }

@@ -134,6 +134,14 @@ TEST_F(crashProbeTest, eachFatalSignalAndRunTimeHookHasItsCodeAndParameters) {
          "c0000005",
          nullptr,
          "probe::callThroughNull"},
+        // After a jump, unlike after a call, the caller's return address lies above the jumping
+        // function's locals.
+        {"jump-nowhere",
+         SIGSEGV,
+         {"[param 00000000=00000008]", "[param 00000001=00000010]"},
+         "c0000005",
+         nullptr,
+         "probe::jumpFromAFrameToNowhere"},
         {"divide", SIGFPE, {}, "c0000094", "probe::divideByZero", "probe::divideByZero"},
         {"abort", SIGABRT, {}, "40000015", nullptr, "probe::callAbort"},
         {"breakpoint", SIGTRAP, {}, "80000003", "probe::hitBreakpoint", "probe::hitBreakpoint"},

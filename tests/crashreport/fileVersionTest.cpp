@@ -48,7 +48,7 @@ TEST(getFileVersion, aFileWithoutAVersionGivesMinusOneEightTimes) {
         const char* what;
         std::string path;
     } cases[] = {
-        {"a program of ours without a version note", QV_BIN_DIR "/sc"},
+        {"a library of ours without a version note", QV_LACKING_DEBUG_HELP},
         {"a text file", folder / "text"},
         {"a cut-off ELF file", folder / "truncated"},
         {"an empty file", folder / "empty"},

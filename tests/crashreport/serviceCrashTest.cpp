@@ -363,6 +363,33 @@ TEST_F(serviceCrash, aThreadThatRunsCodeInItsStackIsAnAccessViolationNotAStackOv
     }
 }
 
+// After a jump, unlike after a call, the word at the stack pointer is no return address: the walk
+// finds the caller's further up the stack.
+TEST_F(serviceCrash, aThreadThatJumpsWhereNoCodeLiesIsWalkedOnPastItsLocals) {
+    SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
+    configureAllThreadKinds();
+    for (const serviceThreadKind& kind : serviceThreadKinds) {
+        if (std::string(kind.name) != "a unit" && std::string(kind.name) != "the dispatcher") {
+            continue;
+        }
+        SCOPED_TRACE(kind.name);
+        std::optional<crashReportText> report =
+            reportOfFailedThread(kind, "jump-nowhere", SIGSEGV, 3);
+        if (!report) {
+            continue;
+        }
+        EXPECT_EQ(
+            report->exception,
+            (std::vector<std::string>{"Exception c0000005#00000000@00000010",
+                                      "[param 00000000=00000008]", "[param 00000001=00000010]"}));
+        ASSERT_FALSE(report->frames.empty());
+        EXPECT_EQ(report->frames[0].pc, 0x10u);
+        EXPECT_TRUE(std::any_of(report->frames.begin(), report->frames.end(),
+                                [&](const reportFrame& f) { return f.symbol == kind.outer; }))
+            << installed.report();
+    }
+}
+
 TEST_F(serviceCrash, framesOfTheProgramCarryTheProjectsVersion) {
     SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
     std::unique_ptr<childProcess> service = startInstalled();

@@ -41,3 +41,30 @@ TEST(concurrentSending, eightMailersOnEightThreadsAllDeliver) {
     }
     EXPECT_EQ(subjects.size(), static_cast<std::size_t>(count));
 }
+
+// Eight threads fail at the same moment, each reporting its own failure to the one logger.
+TEST(concurrentSending, eightMailersFailingAtOnceEachReportTheirFailure) {
+    smtpTestServerOptions options;
+    options.refuseConnections = 1000;
+    smtpTestServer server(options);
+    recordingMailLogger log;
+
+    const int count = 8;
+    std::vector<std::unique_ptr<mailerCURLWrapper>> mailers;
+    for (int i = 0; i < count; ++i) {
+        mailers.push_back(mailerFor(server, &log));
+        mailers.back()->setAttempts(1);
+    }
+    std::vector<char> results(count, 1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] { results[i] = mailers[i]->send(); });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+
+    EXPECT_EQ(results, std::vector<char>(count, 0));
+    EXPECT_EQ(log.all(), std::vector<std::string>(
+                             count, transferFailure(urlOf(server), CURLE_WEIRD_SERVER_REPLY)));
+}

@@ -574,8 +574,11 @@ TEST(directoryWatch, aRequestsBufferIsSizedOnlyWhenChangesCome) {
     ASSERT_TRUE(watch.request(buffer, 1024));
     std::size_t bytes = 0;
     EXPECT_EQ(changeWait::timedOut, watch.wait(1, bytes));
+    // The buffer is the pending request's: it may be looked at once the request is cancelled.
+    watch.cancel();
     EXPECT_TRUE(buffer.empty()) << "no change, no buffer";
 
+    ASSERT_TRUE(watch.request(buffer, 1024));
     tree.write("take.au", "");
     ASSERT_EQ(changeWait::completed, watch.wait(20000, bytes));
     EXPECT_EQ(1024u, buffer.size());

@@ -888,3 +888,32 @@ TEST_F(qvServiceInItsOwnFolder, aMailLibraryThatCouldNotBeLoadedIsTriedAgainByTh
     kill(service.id(), SIGTERM);
     EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
 }
+
+// The file is checked before the loader opens it by its path. A library renamed into place in
+// between was not checked: it is refused, and the next mail checks and uses it.
+TEST_F(qvServiceInItsOwnFolder, aMailLibraryReplacedWhileItIsLoadedIsLeftToTheNextMail) {
+    smtpTestServer server;
+    const std::string library = folder / mailStackFileName;
+    mailStackFiles::installGood(library);
+    mailStackFiles::installGood(library + ".replacement");
+    std::string dir = recordings("studio");
+    writeConfiguration("<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+                       "' sender='qv@example.org'><monitor dir='" + dir +
+                       "' enable_monitoring='true' check_silence='true' error_log='true' "
+                       "error_email='true' email='a@example.org'/></qv-config>");
+    const std::string replaced = error("The mail library " + library +
+                                       " could not be loaded: it was replaced while it was being "
+                                       "loaded");
+
+    childProcess& service = start(
+        {"LD_AUDIT=" QV_REPLACE_ON_LOAD, std::string("QV_REPLACE_ON_LOAD=") + mailStackFileName});
+    ASSERT_TRUE(awaitEvent(error("Email delivery from qv@example.org to a@example.org failed")));
+    EXPECT_EQ(countEvents(replaced), 1);
+    EXPECT_FALSE(fs::exists(library + ".replacement")) << "the loader met the replacement";
+
+    std::ofstream(dir + "/take.au");
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(countEvents(replaced), 1);
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}

@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,25 @@ __attribute__((noinline)) void callIntoTheStack() {
 __attribute__((noinline)) void callThroughNull() {
     void (*volatile code)() = nullptr;
     code(); // crash line: execute-null
+}
+
+// Jumps, rather than calls, to where no code lies, from a frame with locals of its own: unlike
+// right after a call, the word at the stack pointer is no return address. The locals point into
+// the program's data and nowhere.
+__attribute__((noinline)) void jumpToNowhere(std::uintptr_t address) {
+    __asm__ volatile(".rept 4\n\t"
+                     "pushq $0\n\t"
+                     "pushq %1\n\t"
+                     ".endr\n\t"
+                     "jmp *%0"
+                     :
+                     : "r"(address), "r"(&parked)
+                     : "memory");
+    __builtin_unreachable();
+}
+
+__attribute__((noinline)) void jumpFromAFrameToNowhere() {
+    jumpToNowhere(0x10); // crash line: jump-nowhere
 }
 
 __attribute__((noinline)) void divideByZero() {
@@ -226,6 +246,8 @@ int crash(const std::string& mode) {
         callIntoTheStack();
     } else if (mode == "execute-null") {
         callThroughNull();
+    } else if (mode == "jump-nowhere") {
+        jumpFromAFrameToNowhere();
     } else if (mode == "divide") {
         divideByZero();
     } else if (mode == "breakpoint") {

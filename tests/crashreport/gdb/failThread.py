@@ -7,6 +7,8 @@
 #             std::__throw_bad_alloc(), whose first push then lands beyond that end;
 #   execute-stack  the thread jumps to code 64 bytes below its stack pointer, where no code lies,
 #             as through a smashed return address or function pointer.
+#   jump-nowhere  the thread makes room for 64 bytes of locals that point into its stack, as a
+#             function keeps them, and jumps (does not call) to address 0x10, where no code lies.
 import os
 
 import gdb
@@ -58,6 +60,11 @@ elif failure == "overflow":
     gdb.execute("set $pc = %d" % thrower)
 elif failure == "execute-stack":
     gdb.execute("set $pc = $sp - 64")
+elif failure == "jump-nowhere":
+    gdb.execute("set $sp = %d" % (stack - 64))
+    for offset in range(0, 64, 8):
+        gdb.execute("set *(long *) ($sp + %d) = %d" % (offset, stack))
+    gdb.execute("set $pc = 0x10")
 else:
     raise RuntimeError("unknown failure " + failure)
 gdb.execute("detach")
