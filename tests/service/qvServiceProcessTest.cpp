@@ -633,9 +633,10 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
 }
 
 // What an admin gives a service that runs as another user: every machine-wide path below a folder
-// that user owns (QV_ROOT; only root may write /run, where the pid and status files lie
-// otherwise), and qv.xml readable through the user's group. The wizard writes a new qv.xml
-// readable by its owner only, which such a service cannot load.
+// of its own (QV_ROOT; only root may write /run, where the pid and status files lie otherwise),
+// in which the user owns the folders run and var, not the configuration; and qv.xml readable
+// through the user's group. The wizard writes a new qv.xml readable by its owner only, which such
+// a service cannot load.
 TEST_F(qvServiceProcess, underAnotherUserTheServiceNeedsARootOfItsOwnAndToReadQvXml) {
     if (!unprivilegedUser::isAnother()) {
         GTEST_SKIP() << "only a test that runs as root can run the service as another user";
@@ -653,12 +654,14 @@ TEST_F(qvServiceProcess, underAnotherUserTheServiceNeedsARootOfItsOwnAndToReadQv
     const std::string dir = recordings("studio");
     writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
     ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
-    ASSERT_TRUE(unprivilegedUser::give(root.path()));
     ASSERT_EQ(chown(configuration.c_str(), 0, unprivilegedUser::nobody), 0);
     for (const readCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(root.path() + "/run");
-        fs::remove(root.eventLogFile());
+        for (const char* folder : {"run", "var"}) {
+            fs::remove_all(root.path() + "/" + folder);
+            fs::create_directory(root.path() + "/" + folder);
+            ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
+        }
         fs::permissions(configuration, fs::perms(c.mode));
         childProcess service(unprivilegedUser::command({program}), root.path());
         if (!c.runs) {
