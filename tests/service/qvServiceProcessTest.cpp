@@ -40,8 +40,11 @@ public:
 
     ~qvServiceProcess() override {
         for (auto& service : running) {
-            kill(service->id(), SIGTERM);
-            service->exitCode();
+            // One that has ended is reaped already: its number may belong to another process.
+            if (!service->ended()) {
+                kill(service->id(), SIGTERM);
+                service->exitCode();
+            }
         }
     }
 
@@ -1000,4 +1003,15 @@ TEST_F(qvServiceInItsOwnFolder, aMailLibraryThatCouldNotBeLoadedIsTriedAgainByTh
     EXPECT_EQ(countEvents(failed), mails);
     kill(service.id(), SIGTERM);
     EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
+
+// A launcher that cannot start the service program beside it ends with the code of a failed
+// start, never with that of an instance that runs already, and says what it could not start.
+TEST_F(qvServiceInItsOwnFolder, aLauncherWithoutItsServiceProgramFailsAndSaysWhy) {
+    const std::string serviceProgram = folder / "qv_service.real";
+    fs::remove(serviceProgram);
+    auto service = startService();
+    EXPECT_EQ(service->exitCode(), 1);
+    EXPECT_EQ(service->errors(),
+              "qv_service: cannot start " + serviceProgram + ": No such file or directory\n");
 }
