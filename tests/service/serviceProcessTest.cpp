@@ -406,7 +406,7 @@ TEST_F(serviceProcessTest, aPidFileItCannotUseEndsTheStartWithItsOwnCodeAndTheRe
         ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
         fs::remove_all(run);
         c.prepare();
-        // Its output lies outside the root, which one case makes read-only.
+        // Its output lies outside the root, which one case makes unwritable.
         childProcess service(unprivilegedUser::command({program}), output.path());
         expectRefusedByThePidFile(service, c.problem);
         fs::permissions(root.path(), fs::perms(0755));
