@@ -16,7 +16,6 @@ target_link_libraries(qv_wx_gui INTERFACE qv_wx_base ${wxWidgets_LIBRARIES})
 
 find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread)
 find_package(CURL REQUIRED)
-find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
 # mimetic ships neither a pkg-config file nor a CMake package.
@@ -26,32 +25,6 @@ add_library(qv_mimetic UNKNOWN IMPORTED)
 set_target_properties(qv_mimetic PROPERTIES
   IMPORTED_LOCATION ${MIMETIC_LIBRARY}
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${MIMETIC_INCLUDE_DIR})
-
-# Adds a GoogleTest executable for one subsystem's test folder: every .cpp in it and the SOURCES
-# given. With GUI, the test program starts an X server of its own (Xvfb) and the toolkit's GUI.
-# PREFIX goes in front of its test names, where another program runs tests of the same names.
-# SCREEN (in Xvfb's terms, e.g. 1366x768x24) is the screen its X server has unless QV_TEST_SCREEN
-# names another.
-function(qv_add_test_suite name)
-  cmake_parse_arguments(ARG "GUI" "PREFIX;SCREEN" "LIBS;SOURCES" ${ARGN})
-  set(main qv_test_main)
-  if(ARG_GUI)
-    set(main qv_gui_test_main)
-  endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(ARG_SCREEN)
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/fixtures/askedScreen.cpp)
-  endif()
-  add_executable(${name} ${sources} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_BIN_DIR="${QV_BIN_DIR}")
-  if(ARG_SCREEN)
-    target_compile_definitions(${name} PRIVATE QV_ASKED_SCREEN="${ARG_SCREEN}")
-  endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${ARG_PREFIX}" DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
-endfunction()
 
 # A library made of every source file of the calling folder.
 function(qv_add_library name)

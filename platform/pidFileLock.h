@@ -15,9 +15,18 @@ public:
     // Removes the file, if it is still the one this object locked, then gives up the lock.
     ~pidFileLock();
 
-    // Locks the service's pid file and writes this process's id into it. False, with the reason
-    // on standard error, when the lock cannot be had.
-    bool acquire(const std::string& serviceName);
+    // What acquire found.
+    enum outcome {
+        locked,
+        // Another process holds the lock: the service runs already.
+        heldByAnother,
+        // The file or its folder cannot be created, opened, locked or written.
+        unusable,
+    };
+
+    // Locks the service's pid file and writes this process's id into it. Unless it is locked,
+    // says why on standard error: which process runs, or the file and the system's reason.
+    outcome acquire(const std::string& serviceName);
 
 private:
     // Whether the path still names the open file: an instance that stopped meanwhile may have

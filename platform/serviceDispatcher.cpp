@@ -124,11 +124,16 @@ public:
 int runServiceDispatcher(const std::string& serviceName, serviceMainFunction serviceMain) {
     if (!isKnownService(serviceName)) {
         std::fprintf(stderr, "No service named \"%s\" is installed.\n", serviceName.c_str());
-        return 2;
+        return serviceExit::failed;
     }
     pidFileLock lock;
-    if (!lock.acquire(serviceName)) {
-        return 2;
+    switch (lock.acquire(serviceName)) {
+    case pidFileLock::heldByAnother:
+        return serviceExit::alreadyRunning;
+    case pidFileLock::unusable:
+        return serviceExit::pidFileUnusable;
+    case pidFileLock::locked:
+        break;
     }
 
     blockServiceControlSignals();
@@ -138,7 +143,7 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
     if (signals.fd < 0 || wakeup.fd < 0) {
         std::fprintf(stderr, "%s: cannot wait for controls: %s\n", serviceName.c_str(),
                      std::strerror(errno));
-        return 2;
+        return serviceExit::failed;
     }
 
     {
@@ -196,12 +201,14 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
     std::lock_guard<std::mutex> guard(dispatcher.lock);
     int exitCode;
     if (dispatcher.reported && dispatcher.last.status.currentState == serviceState::stopped) {
-        exitCode = dispatcher.last.status.win32ExitCode == serviceExitCode::success ? 0 : 1;
+        exitCode = dispatcher.last.status.win32ExitCode == serviceExitCode::success
+                       ? serviceExit::stopped
+                       : serviceExit::failed;
     } else {
         dispatcher.last.status = {
             serviceTypeWin32, serviceState::stopped, 0, serviceExitCode::processAborted, 0, 0, 0};
         writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
-        exitCode = 1;
+        exitCode = serviceExit::failed;
     }
     dispatcher.active = false;
     dispatcher.handler = nullptr;
@@ -226,16 +233,20 @@ serviceStatusHandle registerServiceCtrlHandler(const std::string& serviceName,
 
 bool setServiceStatus(serviceStatusHandle handle, const serviceStatus& status) {
     bool written;
+    int error;
     {
         std::lock_guard<std::mutex> guard(dispatcher.lock);
         if (handle != &dispatcher || !dispatcher.active) {
+            errno = EINVAL;
             return false;
         }
         dispatcher.last.status = status;
         ++dispatcher.last.reports;
         dispatcher.reported = true;
         written = writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
+        error = errno;
     }
     wake();
+    errno = error;
     return written;
 }

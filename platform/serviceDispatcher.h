@@ -28,11 +28,23 @@ typedef serviceDispatcherRecord* serviceStatusHandle;
 // held until the service reports that it runs, and dropped when it does not accept them;
 // interrogation is passed as soon as a handler is registered.
 //
-// Returns the process exit code: 0 when the service reported that it stopped with exit code 0;
-// 1 when it stopped with another exit code or its main function returned without reporting
-// stopped; 2 when it could not be started (unknown name, run folder unusable, another instance
-// running), with the reason on standard error.
+// Returns the process exit code, one of serviceExit. Why a service did not start goes to standard
+// error.
 int runServiceDispatcher(const std::string& serviceName, serviceMainFunction serviceMain);
+
+// The exit codes of a process that runs a service, so that a supervisor can tell what happened.
+namespace serviceExit {
+// The service reported that it stopped with exit code 0.
+constexpr int stopped = 0;
+// The service stopped with another exit code, its main function returned without reporting
+// stopped, or it could not be started for a reason of its own (an unknown name, no means to
+// wait for controls).
+constexpr int failed = 1;
+// Another instance holds the pid file: the service runs already.
+constexpr int alreadyRunning = 2;
+// The pid file or its folder cannot be created, opened, locked or written.
+constexpr int pidFileUnusable = 3;
+} // namespace serviceExit
 
 // Blocks the control signals for the whole process. Call it first thing in main, before any
 // start-up work: a control that comes meanwhile then waits for the dispatcher instead of ending
@@ -45,5 +57,6 @@ serviceStatusHandle registerServiceCtrlHandler(const std::string& serviceName,
                                                serviceControlHandler handler);
 
 // Reports the service's status: writes the status file and wakes the dispatcher. Callable from
-// any thread; false when the handle is not the running dispatcher's or the file was not written.
+// any thread. False when the handle is not the running dispatcher's (errno EINVAL) or the file was
+// not written (errno says why); the dispatcher goes by the status all the same.
 bool setServiceStatus(serviceStatusHandle handle, const serviceStatus& status);

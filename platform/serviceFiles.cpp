@@ -4,6 +4,8 @@
 #include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sstream>
@@ -77,13 +79,22 @@ bool writeServiceStatusFile(const std::string& path, const serviceStatusRecord& 
          << "checkPoint=" << s.checkPoint << '\n'
          << "waitHint=" << s.waitHint << '\n'
          << "reports=" << record.reports << '\n';
-    return replaceFile(path, text.str());
+    const fileReplacement replaced =
+        replaceFileWith(path, text.str(), createdFileMode, false, false);
+    if (replaced.failed != fileReplacement::done) {
+        errno = replaced.error;
+        return false;
+    }
+    return true;
 }
 
-bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record) {
+bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record, int* error) {
+    int ignored;
+    int& fault = error != nullptr ? *error : ignored;
     // Only the file the service wrote, never what a link planted under its name points to.
     const fileContent file = readFileContent(path.c_str(), longestStatusFile, O_NOFOLLOW);
-    if (!file.opened) {
+    fault = file.error;
+    if (!file.opened || file.error != 0) {
         return false;
     }
     std::istringstream in(file.text);
@@ -114,4 +125,8 @@ bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record)
     record.status.waitHint = values["waitHint"];
     record.reports = values["reports"];
     return true;
+}
+
+std::string statusFileFault(int error) {
+    return error != 0 ? std::strerror(error) : "it does not hold a complete status";
 }

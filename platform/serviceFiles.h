@@ -29,8 +29,14 @@ struct serviceStatusRecord {
     unsigned reports;
 };
 
-// Replaces the file as a whole, so that a reader never sees half a status.
+// Replaces the file as a whole, so that a reader never sees half a status. False, with errno
+// telling why, when it cannot be written.
 bool writeServiceStatusFile(const std::string& path, const serviceStatusRecord& record);
 
-// False when the file is missing or not a complete status.
-bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record);
+// False when the file cannot be read or is not a complete status; error, when given, then gets
+// the errno of the failed open or read, or 0 for a file read whole that holds no complete status.
+bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record,
+                           int* error = nullptr);
+
+// Why a status file could not be read, from the error readServiceStatusFile gave.
+std::string statusFileFault(int error);

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=build
-options=()
+# Every target means the tests too, also in a folder configured once with BUILD_TESTING=OFF.
+options=(-DBUILD_TESTING=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build_dir=build-sanitize
   options+=(-DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)

@@ -2,20 +2,35 @@
 # Installs every Debian package that the build, the demo and the tests need. Idempotent: packages
 # that are already installed are skipped, and nothing is fetched when all of them are present.
 # Installing needs root: run it as root, or as a user who may use sudo.
+# Usage: scripts/setup.sh [--without-tests]
+#   --without-tests  only what building the programs needs, for a build configured with
+#                    cmake -DBUILD_TESTING=OFF (the tests, the benchmarks and CI need all)
 set -euo pipefail
 
-packages=(
-  # The build, and what running the programs needs (openssl makes a password key).
+# Building the programs, and what running them needs (openssl makes a password key).
+build_packages=(
   build-essential cmake ninja-build pkg-config
   libwxgtk3.2-dev
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
   libunwind-dev libdw-dev binutils
-  # Only the tests and the screenshots, and clang-format for the sources.
+)
+# Only the tests and the screenshots, and clang-format for the sources.
+test_packages=(
   libgtest-dev libgmock-dev clang-format
   python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick dbus-x11
   xclip e2fsprogs gdb libc6-dbg acl attr
 )
+
+packages=("${build_packages[@]}")
+case "$#:${1:-}" in
+  0:) packages+=("${test_packages[@]}") ;;
+  1:--without-tests) ;;
+  *)
+    echo "usage: scripts/setup.sh [--without-tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -20,4 +20,5 @@ else
 fi
 
 cd "$build_dir"
-ctest --output-on-failure -j "$(nproc)"
+# A build without tests must fail here, not pass with nothing run.
+ctest --output-on-failure --no-tests=error -j "$(nproc)"

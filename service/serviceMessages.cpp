@@ -13,6 +13,9 @@ const messageTableEntry entries[] = {
     {serviceMessage::keyFileExposed, "The key file %1 can be read or written by other users: the "
                                      "SMTP password stored with it is not protected."},
     {serviceMessage::keyFileUnused, "The key file %1 is not used: %2."},
+    {serviceMessage::statusFileUnwritable,
+     "The status file %1 cannot be written: %2. The service runs on, but sc cannot show its "
+     "state."},
     {serviceMessage::serviceInitFailed, "Could not initialize the service."},
     {serviceMessage::frameworkInitFailed, "Could not initialize the service framework."},
     {serviceMessage::toolkitInitFailed, "Could not initialize the wxWidgets library."},

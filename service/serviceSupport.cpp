@@ -2,12 +2,15 @@
 
 #include "crashreport/crashGuard.h"
 #include "platform/debugOutput.h"
+#include "platform/serviceFiles.h"
 #include "platform/uncaughtCall.h"
 #include "service/asyncWrapper.h"
 #include "service/serviceMessages.h"
 #include "service/serviceSupportImpl.h"
 
 #include <boost/bind/bind.hpp>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -128,6 +131,7 @@ void serviceSupport::impl::serviceMain() {
         report();
         // Written directly, so before anything the construction queued.
         logEvent(eventType::information, serviceMessage::startedUp);
+        reportStatusFileFault();
         taskQueue.run();
     } catch (const endOfService&) {
         return;
@@ -144,6 +148,7 @@ void serviceSupport::impl::serviceMain() {
         } catch (const endOfService&) {
         }
         reportStopped(serviceExitCode::serviceSpecific, serviceMessage::serviceInitFailed);
+        reportStatusFileFault();
     }
 }
 
@@ -158,6 +163,7 @@ void serviceSupport::impl::controlHandler(std::uint32_t control) {
     case serviceControl::shutdown:
         host->serviceObject->setState(0);
         host->reportStopped(serviceExitCode::success, 0);
+        host->reportStatusFileFault();
         host->postEndOfService();
         break;
     case serviceControl::paramChange:
@@ -165,23 +171,27 @@ void serviceSupport::impl::controlHandler(std::uint32_t control) {
         host->logEvent(eventType::information, serviceMessage::reloading);
         if (host->serviceObject->reload()) {
             host->report();
+            host->reportStatusFileFault();
             break;
         }
         host->logEvent(eventType::error, serviceMessage::serviceInitFailed);
         host->serviceObject->setState(0);
         // A service that cannot go on has failed: the supervisor must see it.
         host->reportStopped(serviceExitCode::serviceSpecific, serviceMessage::serviceInitFailed);
+        host->reportStatusFileFault();
         host->postEndOfService();
         break;
     default:
         host->report();
+        host->reportStatusFileFault();
         break;
     }
 }
 
 void serviceSupport::impl::report() {
     std::lock_guard<std::mutex> guard(statusLock);
-    setServiceStatus(statusHandle, status);
+    const bool written = setServiceStatus(statusHandle, status);
+    noteStatusFile(written, errno);
 }
 
 void serviceSupport::impl::reportStopped(std::uint32_t exitCode, std::uint32_t serviceExitCode) {
@@ -189,7 +199,31 @@ void serviceSupport::impl::reportStopped(std::uint32_t exitCode, std::uint32_t s
     status.currentState = serviceState::stopped;
     status.win32ExitCode = exitCode;
     status.serviceSpecificExitCode = serviceExitCode;
-    setServiceStatus(statusHandle, status);
+    const bool written = setServiceStatus(statusHandle, status);
+    noteStatusFile(written, errno);
+}
+
+void serviceSupport::impl::noteStatusFile(bool written, int error) {
+    if (written) {
+        statusFileError = 0;
+        statusFileFaultReported = false;
+    } else {
+        statusFileError = error != 0 ? error : EIO;
+    }
+}
+
+void serviceSupport::impl::reportStatusFileFault() {
+    int error;
+    {
+        std::lock_guard<std::mutex> guard(statusLock);
+        if (statusFileError == 0 || statusFileFaultReported) {
+            return;
+        }
+        statusFileFaultReported = true;
+        error = statusFileError;
+    }
+    log(serviceMessage::statusFileUnwritable,
+        {serviceStatusFile(serviceName), std::strerror(error)});
 }
 
 void serviceSupport::impl::postEndOfService() {

@@ -39,6 +39,11 @@ private:
     void report();
     // Reports the service as stopped with these exit codes.
     void reportStopped(std::uint32_t exitCode, std::uint32_t serviceExitCode);
+    // Notes whether the report reached the status file; the lock is held.
+    void noteStatusFile(bool written, int error);
+    // Writes an event when the status file could not be written: once, until a report reaches
+    // it again, so that an admin learns why sc shows nothing without an event at every control.
+    void reportStatusFileFault();
     // Queues the task that ends the service thread once everything queued before has run.
     void postEndOfService();
 
@@ -48,6 +53,9 @@ private:
     // Controls change it on the main thread, the start on the service thread.
     std::mutex statusLock;
     serviceStatus status;
+    // errno of the last report that did not reach the status file; 0 when it did.
+    int statusFileError = 0;
+    bool statusFileFaultReported = false;
     serviceStatusHandle statusHandle;
     boost::shared_ptr<service> serviceObject;
     context::localContext taskQueue;

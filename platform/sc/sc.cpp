@@ -50,10 +50,15 @@ void printStatus(const std::string& name, const serviceStatus& s) {
                 s.serviceSpecificExitCode);
 }
 
-int showStatus(const std::string& name) {
+// The status of the running service.
+int showStatus(const std::string& name, pid_t service) {
+    const std::string path = serviceStatusFile(name);
     serviceStatusRecord record;
-    if (!readServiceStatusFile(serviceStatusFile(name), record)) {
-        std::fprintf(stderr, "sc: the status of %s cannot be read.\n", name.c_str());
+    int error = 0;
+    if (!readServiceStatusFile(path, record, &error)) {
+        std::fprintf(
+            stderr, "sc: %s is running (process %ld), but its status cannot be read from %s: %s.\n",
+            name.c_str(), static_cast<long>(service), path.c_str(), statusFileFault(error).c_str());
         return exitFailure;
     }
     printStatus(name, record.status);
@@ -64,14 +69,23 @@ int showStatus(const std::string& name) {
 // last report was not the stopped state, that its process ended without stopping, as a service
 // manager shows a service whose process died.
 int showEnd(const std::string& name) {
+    const std::string path = serviceStatusFile(name);
     serviceStatusRecord record;
-    const bool known = readServiceStatusFile(serviceStatusFile(name), record);
+    int error = 0;
+    const bool known = readServiceStatusFile(path, record, &error);
     // Started meanwhile: the status read may be the new instance's.
-    if (serviceLockHolder(name) != 0) {
-        return showStatus(name);
+    if (pid_t service = serviceLockHolder(name)) {
+        return showStatus(name, service);
+    }
+    if (!known && error == ENOENT) {
+        std::fprintf(stderr, "sc: the service %s is not running.\n", name.c_str());
+        return exitFailure;
     }
     if (!known) {
-        std::fprintf(stderr, "sc: the service %s is not running.\n", name.c_str());
+        std::fprintf(stderr,
+                     "sc: the service %s is not running; how it ended cannot be read from %s: "
+                     "%s.\n",
+                     name.c_str(), path.c_str(), statusFileFault(error).c_str());
         return exitFailure;
     }
     const serviceStatus& last = record.status;
@@ -103,10 +117,20 @@ int interrogate(const std::string& name, pid_t service) {
         return exitFailure;
     }
     auto deadline = std::chrono::steady_clock::now() + answerTime;
+    const std::string path = serviceStatusFile(name);
     serviceStatusRecord now;
-    while (!readServiceStatusFile(serviceStatusFile(name), now) || now.reports == before.reports) {
+    int error = 0;
+    bool read;
+    while (!(read = readServiceStatusFile(path, now, &error)) || now.reports == before.reports) {
         if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "sc: %s did not answer the interrogation.\n", name.c_str());
+            if (read) {
+                std::fprintf(stderr, "sc: %s did not answer the interrogation.\n", name.c_str());
+            } else {
+                std::fprintf(stderr,
+                             "sc: %s did not answer the interrogation: its status cannot be read "
+                             "from %s: %s.\n",
+                             name.c_str(), path.c_str(), statusFileFault(error).c_str());
+            }
             return exitFailure;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -146,7 +170,7 @@ int main(int argc, char** argv) {
         return exitFailure;
     }
     if (query) {
-        return showStatus(name);
+        return showStatus(name, service);
     }
     if (code == "interrogate") {
         return interrogate(name, service);

@@ -5,6 +5,7 @@
 // action. The process id stays the same, so the pid file, sc and a supervisor see one process.
 
 #include "platform/controlSignals.h"
+#include "platform/serviceDispatcher.h"
 
 #include <cerrno>
 #include <climits>
@@ -102,12 +103,12 @@ int main(int, char** argv) {
     if (slash == nullptr || (slash - path) + 1 + sizeof serviceProgram > sizeof path) {
         std::fprintf(stderr, "qv_service: cannot find its own folder: %s\n",
                      std::strerror(length < 0 ? errno : ENAMETOOLONG));
-        return 2;
+        return serviceExit::failed;
     }
     std::memcpy(slash + 1, serviceProgram, sizeof serviceProgram);
 
     enlargeStackCache();
     execv(path, argv);
     std::fprintf(stderr, "qv_service: cannot start %s: %s\n", path, std::strerror(errno));
-    return 2;
+    return serviceExit::failed;
 }

@@ -7,6 +7,7 @@
 #include "tests/fixtures/scratchRoot.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/waitFor.h"
+#include "tests/install/installedFiles.h"
 
 #include <csignal>
 #include <filesystem>
@@ -67,11 +68,6 @@ protected:
     std::string installOutput;
 };
 
-struct installedFile {
-    const char* name;
-    bool program;
-};
-
 bool isExecutable(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) != 0;
@@ -89,18 +85,7 @@ bool isElf(const std::string& path) {
 
 TEST_F(installedPrograms, everyFileTheProgramsTakeFromTheirFolderLiesBesideThem) {
     ASSERT_TRUE(hasInstalled()) << installOutput;
-    const installedFile expected[] = {
-        {"qv_service", true},
-        {"qv_service.real", true},
-        {"qv_mailstack.so", false},
-        {"dbghelp.so", false},
-        {"qv-service-config-schema.xml", false},
-        {"sc", true},
-        {"qv_configuration_wizard", true},
-        {"qv_service_configurator", true},
-        {"qv_service_configurator.pver", false},
-    };
-    for (const installedFile& file : expected) {
+    for (const installedFile& file : installedFiles) {
         SCOPED_TRACE(file.name);
         const std::string path = installed(file.name);
         ASSERT_TRUE(fs::is_regular_file(path)) << installOutput;

@@ -11,6 +11,7 @@
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
+#include "tests/fixtures/unprivilegedUser.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,8 +40,11 @@ public:
 
     ~qvServiceProcess() override {
         for (auto& service : running) {
-            kill(service->id(), SIGTERM);
-            service->exitCode();
+            // One that has ended is reaped already: its number may belong to another process.
+            if (!service->ended()) {
+                kill(service->id(), SIGTERM);
+                service->exitCode();
+            }
         }
     }
 
@@ -569,6 +573,118 @@ TEST_F(qvServiceProcess, scQueryShowsHowTheServiceEnded) {
     EXPECT_EQ(again->exitCode(), 0);
 }
 
+// A status that sc cannot read is no proof that the service is down: sc says whether it runs, and
+// names the file and the reason. The status is unreadable from the start (the service then runs
+// with a warning), or made so once the service runs or has ended; the reader that may not read
+// it is "nobody" when the test runs as root.
+TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
+    struct unreadableCase {
+        const char* name;
+        std::function<void(const std::string&)> beforeTheStart;
+        std::function<void(const std::string&)> onceRunning;
+        // Whether the service is stopped before sc asks.
+        bool stopped;
+        bool unprivilegedReader;
+        const char* reason;
+    };
+    auto nothing = [](const std::string&) {};
+    auto unreadable = [](const std::string& file) { fs::permissions(file, fs::perms::none); };
+    const unreadableCase cases[] = {
+        {"a folder in its place", [](const std::string& file) { fs::create_directories(file); },
+         nothing, false, false, "Is a directory"},
+        {"a file its reader may not read", nothing, unreadable, false, true, "Permission denied"},
+        {"a file without a complete status", nothing,
+         [](const std::string& file) { std::ofstream(file) << "state=4 RUNNING\n"; }, false, false,
+         "it does not hold a complete status"},
+        {"a file its reader may not read, after a stop", nothing, unreadable, true, true,
+         "Permission denied"},
+    };
+    const std::string statusFile = serviceStatusFile("Quorvel");
+    const std::string dir = recordings("studio");
+    writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+    ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
+    for (const unreadableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root.path() + "/run");
+        fs::remove(root.eventLogFile());
+        c.beforeTheStart(statusFile);
+        auto service = startService();
+        ASSERT_TRUE(awaitEvent(startedUp)) << service->errors();
+        if (c.stopped) {
+            kill(service->id(), SIGTERM);
+            ASSERT_EQ(service->exitCode(), 0);
+        }
+        c.onceRunning(statusFile);
+
+        std::vector<std::string> sc = {QV_BIN_DIR "/sc", "query", "Quorvel"};
+        childProcess query(c.unprivilegedReader ? unprivilegedUser::command(sc) : sc, root.path());
+        EXPECT_EQ(query.exitCode(), 1);
+        const std::string expected =
+            c.stopped
+                ? "sc: the service Quorvel is not running; how it ended cannot be read from " +
+                      statusFile + ": " + c.reason + ".\n"
+                : "sc: Quorvel is running (process " + std::to_string(service->id()) +
+                      "), but its status cannot be read from " + statusFile + ": " + c.reason +
+                      ".\n";
+        EXPECT_EQ(query.errors(), expected);
+        EXPECT_EQ(query.output(), "");
+        if (!c.stopped) {
+            kill(service->id(), SIGTERM);
+            EXPECT_EQ(service->exitCode(), 0);
+        }
+    }
+}
+
+// What an admin gives a service that runs as another user: every machine-wide path below a folder
+// of its own (QV_ROOT; only root may write /run, where the pid and status files lie otherwise),
+// in which the user owns the folders run and var, not the configuration; and qv.xml readable
+// through the user's group. The wizard writes a new qv.xml readable by its owner only, which such
+// a service cannot load.
+TEST_F(qvServiceProcess, underAnotherUserTheServiceNeedsARootOfItsOwnAndToReadQvXml) {
+    if (!unprivilegedUser::isAnother()) {
+        GTEST_SKIP() << "only a test that runs as root can run the service as another user";
+    }
+    struct readCase {
+        const char* name;
+        mode_t mode;
+        bool runs;
+    };
+    const readCase cases[] = {
+        {"read through the user's group", 0640, true},
+        {"readable by its owner only, as the wizard writes it", 0600, false},
+    };
+    const std::string configuration = root.path() + "/etc/Quorvel/qv.xml";
+    const std::string dir = recordings("studio");
+    writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+    ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
+    ASSERT_EQ(chown(configuration.c_str(), 0, unprivilegedUser::nobody), 0);
+    for (const readCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"run", "var"}) {
+            fs::remove_all(root.path() + "/" + folder);
+            fs::create_directory(root.path() + "/" + folder);
+            ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
+        }
+        fs::permissions(configuration, fs::perms(c.mode));
+        childProcess service(unprivilegedUser::command({program}), root.path());
+        if (!c.runs) {
+            EXPECT_EQ(service.exitCode(), 1);
+            EXPECT_TRUE(
+                hasEvent(notLoaded("there is no permission to read it (Permission denied)")));
+            continue;
+        }
+        ASSERT_TRUE(awaitEvent(silence(dir))) << service.errors();
+        auto query = runSc({"query", "Quorvel"});
+        EXPECT_EQ(query->exitCode(), 0) << query->errors();
+        EXPECT_NE(query->output().find("STATE             : 4 RUNNING"), std::string::npos)
+            << query->output();
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << service.errors();
+        EXPECT_TRUE(reportsState(serviceState::stopped));
+        EXPECT_FALSE(fs::exists(servicePidFile("Quorvel")));
+    }
+}
+
 // The key of the stored password must be the administrator's secret: the service says so when
 // others may read or change its file, or when the file cannot be used, at start and at every
 // reload, so that a mended file is seen without a restart.
@@ -916,4 +1032,15 @@ TEST_F(qvServiceInItsOwnFolder, aMailLibraryReplacedWhileItIsLoadedIsLeftToTheNe
     EXPECT_EQ(countEvents(replaced), 1);
     kill(service.id(), SIGTERM);
     EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
+
+// A launcher that cannot start the service program beside it ends with the code of a failed
+// start, never with that of an instance that runs already, and says what it could not start.
+TEST_F(qvServiceInItsOwnFolder, aLauncherWithoutItsServiceProgramFailsAndSaysWhy) {
+    const std::string serviceProgram = folder / "qv_service.real";
+    fs::remove(serviceProgram);
+    auto service = startService();
+    EXPECT_EQ(service->exitCode(), 1);
+    EXPECT_EQ(service->errors(),
+              "qv_service: cannot start " + serviceProgram + ": No such file or directory\n");
 }

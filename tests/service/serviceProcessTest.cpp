@@ -2,8 +2,11 @@
 // QV_ROOT in a temporary folder and controlled by signals and by sc.
 
 #include "tests/fixtures/gdbCommands.h"
+#include "tests/fixtures/mountNamespace.h"
 #include "tests/fixtures/scopedUmask.h"
+#include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
+#include "tests/fixtures/unprivilegedUser.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -21,6 +24,22 @@ namespace {
 class serviceProcessTest : public serviceProcessFixture {
 public:
     serviceProcessTest() : serviceProcessFixture(QV_FAKE_SERVICE) {}
+
+    std::string runFolder() const { return root.path() + "/run"; }
+
+    // A start that the pid file ends: with the code of its own, never that of an instance that
+    // runs already, the file and the system's reason on standard error, and nothing started.
+    void expectRefusedByThePidFile(childProcess& service, const std::string& problem) {
+        EXPECT_EQ(service.exitCode(), 3) << service.errors();
+        const std::string said = service.errors();
+        EXPECT_NE(said.find("Quorvel does not start: its pid file " + runFolder() +
+                            "/Quorvel.pid " + problem + ".\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("already running"), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(runFolder() + "/Quorvel.status"));
+        EXPECT_FALSE(hasEvent("Information Quorvel 0x00000001 Started up successfully."));
+    }
 };
 
 } // namespace
@@ -345,8 +364,8 @@ TEST_F(serviceProcessTest, linksPlantedUnderTheServicesFileNamesAreNeverFollowed
 
         auto service = startService();
         if (c.refusesToStart) {
-            EXPECT_EQ(service->exitCode(), 2);
-            EXPECT_NE(service->errors().find("Quorvel.pid"), std::string::npos)
+            EXPECT_EQ(service->exitCode(), 3);
+            EXPECT_NE(service->errors().find("Quorvel.pid is a symbolic link"), std::string::npos)
                 << service->errors();
         } else {
             ASSERT_TRUE(waitUntilRunning());
@@ -355,4 +374,150 @@ TEST_F(serviceProcessTest, linksPlantedUnderTheServicesFileNamesAreNeverFollowed
         }
         EXPECT_EQ(scratchRoot::readAll(victim), "victim\n");
     }
+}
+
+// Where the service's user may not make or write its pid file, it says which file and why, and
+// ends with the code of its own (3). As root the service runs as "nobody", whom the folders'
+// permissions bind.
+TEST_F(serviceProcessTest, aPidFileItCannotUseEndsTheStartWithItsOwnCodeAndTheReason) {
+    namespace fs = std::filesystem;
+    struct unusableCase {
+        const char* name;
+        std::function<void()> prepare;
+        std::string problem;
+    };
+    const std::string run = runFolder();
+    scratchFolder output;
+    const unusableCase cases[] = {
+        {"a run folder its user may not write",
+         [&] {
+             fs::create_directory(run);
+             fs::permissions(run, fs::perms(0555));
+         },
+         "cannot be created: Permission denied"},
+        {"a run folder its user may not make",
+         [&] { fs::permissions(root.path(), fs::perms(0555)); },
+         "cannot be created, since its folder " + run + " cannot be made: Permission denied"},
+        {"a folder in its place", [&] { fs::create_directories(run + "/Quorvel.pid"); },
+         "cannot be opened: Is a directory"},
+    };
+    for (const unusableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
+        fs::remove_all(run);
+        c.prepare();
+        // Its output lies outside the root, which one case makes unwritable.
+        childProcess service(unprivilegedUser::command({program}), output.path());
+        expectRefusedByThePidFile(service, c.problem);
+        fs::permissions(root.path(), fs::perms(0755));
+        if (fs::exists(run)) {
+            fs::permissions(run, fs::perms(0755));
+        }
+    }
+}
+
+// A read-only file system binds root too. The service runs in a mount namespace of its own, in
+// which its run folder is mounted read-only.
+TEST_F(serviceProcessTest, aPidFileOnAReadOnlyFileSystemEndsTheStartWithItsOwnCodeAndTheReason) {
+    const std::string run = runFolder();
+    std::filesystem::create_directory(run);
+    const std::vector<std::string> variables = {"RUN=" + run};
+    const std::string readOnly =
+        "mount --bind \"$RUN\" \"$RUN\" && mount -o remount,bind,ro \"$RUN\"";
+    if (childProcess(mountNamespace::command(readOnly, {"/bin/true"}), root.path(), variables)
+            .exitCode() != 0) {
+        GTEST_SKIP() << "this system refuses the test a mount namespace with a read-only mount "
+                        "(neither root nor user namespaces)";
+    }
+    childProcess service(mountNamespace::command(readOnly, {program}), root.path(), variables);
+    expectRefusedByThePidFile(service, "cannot be created: Read-only file system");
+}
+
+// A status file that cannot be written does not stop the service: it writes one event with the
+// file and the reason, and runs, reloads and stops as ever. The second case is what an admin
+// gets who makes the pid file for a service's user in a run folder that user may not write.
+TEST_F(serviceProcessTest, aStatusFileThatCannotBeWrittenIsReportedOnceAndTheServiceRunsOn) {
+    namespace fs = std::filesystem;
+    struct unwritableCase {
+        const char* name;
+        std::function<void()> prepare;
+        // Whether the service runs as a user whom permissions bind.
+        bool unprivileged;
+        const char* reason;
+    };
+    const std::string run = runFolder();
+    const std::string statusFile = run + "/Quorvel.status";
+    const unwritableCase cases[] = {
+        {"a folder in its place", [&] { fs::create_directories(statusFile); }, false,
+         "Is a directory"},
+        {"a run folder its user may not write, with the pid file made for that user",
+         [&] {
+             fs::create_directory(run);
+             std::ofstream(run + "/Quorvel.pid");
+             ASSERT_TRUE(unprivilegedUser::give(run + "/Quorvel.pid"));
+             fs::permissions(run, fs::perms(0555));
+             // The event log and the event source's registration are the user's.
+             for (const char* folder :
+                  {"var", "var/log", "var/log/eventlog", "var/lib", "var/lib/registry"}) {
+                 fs::create_directory(root.path() + "/" + folder);
+                 ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
+             }
+         },
+         true, "Permission denied"},
+    };
+    for (const unwritableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
+        fs::remove_all(run);
+        fs::remove_all(root.path() + "/var");
+        c.prepare();
+        childProcess service(c.unprivileged ? unprivilegedUser::command({program})
+                                            : std::vector<std::string>{program},
+                             root.path());
+        const std::string warning = "Warning Quorvel 0x800000CB The status file " + statusFile +
+                                    " cannot be written: " + c.reason +
+                                    ". The service runs on, but sc cannot show its state.";
+        ASSERT_TRUE(waitFor([&] { return countEvents(warning) == 1 || service.ended(); }))
+            << service.errors();
+        ASSERT_FALSE(service.ended()) << service.errors();
+
+        auto reload = runSc({"control", "Quorvel", "paramchange"});
+        EXPECT_EQ(reload->exitCode(), 0) << reload->errors();
+        EXPECT_TRUE(
+            waitFor([&] { return countEvents("Information Quorvel 0x0000012C Reloaded.") == 1; }));
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << service.errors();
+        EXPECT_EQ(root.events(), (std::vector<std::string>{
+                                     "Information Quorvel 0x00000001 Started up successfully.",
+                                     warning, "Information Quorvel 0x0000012C Constructing.",
+                                     "Information Quorvel 0x00000006 Reloading configuration.",
+                                     "Information Quorvel 0x0000012C Reloaded.",
+                                     "Success Quorvel 0x0000012C State 0."}));
+        fs::permissions(run, fs::perms(0755));
+    }
+}
+
+// Once a report reaches the status file again, a later failure is a new fault, with an event of
+// its own.
+TEST_F(serviceProcessTest, aStatusFileThatFailsAgainAfterAWriteIsReportedAgain) {
+    namespace fs = std::filesystem;
+    const std::string statusFile = runFolder() + "/Quorvel.status";
+    const std::string warning = "Warning Quorvel 0x800000CB The status file " + statusFile +
+                                " cannot be written: Is a directory. The service runs on, but sc "
+                                "cannot show its state.";
+    fs::create_directories(statusFile);
+    auto service = startService();
+    ASSERT_TRUE(waitFor([&] { return countEvents(warning) == 1; })) << service->errors();
+
+    fs::remove(statusFile);
+    kill(service->id(), SIGUSR1);
+    ASSERT_TRUE(waitFor([&] { return reportsState(serviceState::running); }));
+
+    fs::remove(statusFile);
+    fs::create_directory(statusFile);
+    kill(service->id(), SIGUSR1);
+    EXPECT_TRUE(waitFor([&] { return countEvents(warning) == 2; }));
+    kill(service->id(), SIGTERM);
+    EXPECT_EQ(service->exitCode(), 0);
+    EXPECT_EQ(countEvents(warning), 2) << "the stop's report fails within the same fault";
 }
