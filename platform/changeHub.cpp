@@ -55,15 +55,17 @@ std::shared_ptr<changeHub> changeHub::acquire() {
         ::close(notifyFd);
         return nullptr;
     }
-    // Without it, a mount over a watched directory goes unnoticed, as before; watching goes on.
+    // Without it, a mount over a watched directory goes unnoticed; watching goes on. A change of
+    // the table that it reports comes after it was opened.
+    const changeInstant opened = changeFloorNow();
     int mountsFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    hub.reset(new changeHub(notifyFd, wakeFd, mountsFd));
+    hub.reset(new changeHub(notifyFd, wakeFd, mountsFd, opened));
     current = hub;
     return hub;
 }
 
-changeHub::changeHub(int notifyFd, int wakeFd, int mountsFd)
-    : notifyFd(notifyFd), wakeFd(wakeFd), mountsFd(mountsFd) {
+changeHub::changeHub(int notifyFd, int wakeFd, int mountsFd, changeInstant mountsOpened)
+    : notifyFd(notifyFd), wakeFd(wakeFd), mountsFd(mountsFd), tableQuietSince(mountsOpened) {
     reader = std::thread([this] { runThreadBody([this] { run(); }); });
 }
 
@@ -96,6 +98,16 @@ void changeHub::run() {
         if (ready < 0 || fds[1].revents != 0) {
             return;
         }
+        // The table is looked at once more before the changes are handed on: a change of it seen
+        // later came after this moment, and so after the changes that ended the wait.
+        const changeInstant changeCameAfter = tableQuietSince;
+        const changeInstant look = changeFloorNow();
+        bool tableChanged = fds[2].revents != 0;
+        if (mountTableChanged()) {
+            tableChanged = true;
+        } else {
+            tableQuietSince = look;
+        }
         std::lock_guard<std::mutex> guard(lock);
         if (ready == 0) {
             resolveMove();
@@ -125,22 +137,37 @@ void changeHub::run() {
         }
         touched.clear();
         // Counted after the deliveries, so that a watching thread that sees the count has the
-        // changes its old directory reported up to now. The poll itself takes the change note.
-        if (fds[2].revents != 0) {
-            ++mountTableChanges;
+        // changes its old directories reported up to now.
+        if (tableChanged) {
+            countMountChange(changeCameAfter);
         }
     }
 }
 
-bool changeHub::start(watchedTree& tree) {
-    // Taken before the watch is added: a mount made after this counts as a change of the table.
-    tree.mountChangesSeen = mountChanges();
-    struct stat status;
-    if (stat(tree.root.c_str(), &status) != 0) {
+// Whether the mount table changed since it was last looked at; does not wait. Looking takes the
+// change note.
+bool changeHub::mountTableChanged() {
+    if (mountsFd < 0) {
         return false;
     }
-    tree.rootDevice = status.st_dev;
-    tree.rootInode = status.st_ino;
+    pollfd table = {mountsFd, POLLPRI, 0};
+    int ready;
+    while ((ready = poll(&table, 1, 0)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
+
+void changeHub::countMountChange(changeInstant cameAfter) {
+    const unsigned change = mountTableChanges.load() + 1;
+    changesCameAfter[change % changesCameAfter.size()] = cameAfter;
+    mountTableChanges.store(change);
+}
+
+bool changeHub::start(watchedTree& tree) {
+    // Taken before the directories are looked at: a mount made after this counts as a change of
+    // the table, and comes after this moment.
+    tree.lastLook = changeFloorNow();
+    tree.mountChangesSeen = mountChanges();
     trees.insert(&tree);
     if (!watchDirectory(tree, "", false)) {
         trees.erase(&tree);
@@ -205,7 +232,13 @@ bool changeHub::enterDirectory(watchedTree& tree, const std::string& relative,
     std::string full = relative.empty() ? tree.root : tree.root + "/" + relative;
     auto directory = tree.directories.find(relative);
     if (directory == tree.directories.end()) {
-        // Below the root, links are entries, not directories to descend into.
+        // What the path names before the watch is added: once a change of the mount table is
+        // seen, a path that names another directory is watched again. Below the root, links are
+        // entries, not directories to descend into.
+        struct stat status;
+        if ((relative.empty() ? stat(full.c_str(), &status) : lstat(full.c_str(), &status)) != 0) {
+            return false;
+        }
         int wd = inotify_add_watch(notifyFd, full.c_str(),
                                    watchMask | (relative.empty() ? 0 : IN_DONT_FOLLOW));
         if (wd < 0) {
@@ -214,7 +247,9 @@ bool changeHub::enterDirectory(watchedTree& tree, const std::string& relative,
         if (tree.relativeOf.count(wd) != 0) {
             return true;
         }
-        directory = tree.directories.emplace(relative, watchedDirectory{wd, {}}).first;
+        directory = tree.directories
+                        .emplace(relative, watchedDirectory{wd, status.st_dev, status.st_ino, {}})
+                        .first;
         tree.relativeOf[wd] = relative;
         std::vector<watchedTree*>& listeners = subscribers[wd];
         if (std::find(listeners.begin(), listeners.end(), &tree) == listeners.end()) {
@@ -389,6 +424,22 @@ void changeHub::handle(const inotify_event& event) {
         return;
     }
     std::vector<watchedTree*> concerned = listeners->second;
+    if (event.mask & IN_UNMOUNT) {
+        // The file system under a watched directory went away, and the kernel ends its watch with
+        // the next event. Its path names another directory now, which the next comparison with
+        // the mount table watches.
+        for (watchedTree* tree : concerned) {
+            auto known = tree->relativeOf.find(event.wd);
+            if (known == tree->relativeOf.end()) {
+                continue;
+            }
+            if (known->second.empty()) {
+                tree->rootUnmounted = true;
+            } else {
+                tree->unmounted.push_back(known->second);
+            }
+        }
+    }
     if (event.mask & IN_IGNORED) {
         // The kernel removed the watch: the directory is gone.
         for (watchedTree* tree : concerned) {
@@ -475,4 +526,90 @@ void changeHub::handle(const inotify_event& event) {
     if (secondHalf) {
         resolveMove();
     }
+}
+
+mountShift changeHub::followMounts(watchedTree& tree) {
+    mountShift shift;
+    struct watchedPath {
+        std::string relative;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<watchedPath> watched;
+    std::vector<std::string> moved;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const unsigned changes = mountChanges();
+        // The first change not yet compared came after the hub last found the table as it was,
+        // and after the tree's last comparison.
+        shift.lastLook = tree.lastLook;
+        if (changes != tree.mountChangesSeen &&
+            changes - tree.mountChangesSeen <= changesCameAfter.size()) {
+            const changeInstant cameAfter =
+                changesCameAfter[(tree.mountChangesSeen + 1) % changesCameAfter.size()];
+            shift.lastLook = std::max(shift.lastLook, cameAfter);
+        }
+        tree.mountChangesSeen = changes;
+        tree.lastLook = changeFloorNow();
+        if (tree.broken) {
+            // A root deleted or renamed away is no change of the mount table.
+            shift.rootMoved = tree.rootUnmounted;
+            return shift;
+        }
+        watched.reserve(tree.directories.size());
+        for (const auto& directory : tree.directories) {
+            watched.push_back({directory.first, directory.second.device, directory.second.inode});
+        }
+        moved.swap(tree.unmounted);
+    }
+    // The paths are looked at without the lock, so that the hub goes on reading for the other
+    // trees meanwhile.
+    for (const watchedPath& directory : watched) {
+        const std::string full =
+            directory.relative.empty() ? tree.root : tree.root + "/" + directory.relative;
+        struct stat status;
+        const int found =
+            directory.relative.empty() ? stat(full.c_str(), &status) : lstat(full.c_str(), &status);
+        if (found == 0 && status.st_dev == directory.device && status.st_ino == directory.inode) {
+            continue;
+        }
+        if (directory.relative.empty()) {
+            shift.rootMoved = true;
+            return shift;
+        }
+        moved.push_back(directory.relative);
+    }
+    // A folder below another that moved goes with it.
+    const std::set<std::string> all(moved.begin(), moved.end());
+    std::vector<std::string> outermost;
+    for (const std::string& folder : all) {
+        bool below = false;
+        for (std::size_t slash = folder.find('/'); slash != std::string::npos && !below;
+             slash = folder.find('/', slash + 1)) {
+            below = all.count(folder.substr(0, slash)) != 0;
+        }
+        if (!below) {
+            outermost.push_back(folder);
+        }
+    }
+    if (outermost.empty()) {
+        return shift;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (tree.broken) {
+        return shift;
+    }
+    for (const std::string& folder : outermost) {
+        const std::size_t slash = folder.rfind('/');
+        const std::string parent = slash == std::string::npos ? "" : folder.substr(0, slash);
+        // A folder whose parent left the tree meanwhile is gone with it.
+        if (tree.directories.count(parent) == 0) {
+            continue;
+        }
+        dropSubtree(tree, folder);
+        if (watchDirectory(tree, folder, false)) {
+            shift.folders.push_back(folder);
+        }
+    }
+    return shift;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/changeClock.h"
 #include "platform/changeRecords.h"
 #include "platform/completionSignal.h"
 #include "platform/directoryWatch.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -22,6 +24,10 @@ struct inotify_event;
 // A directory of a watched tree, with its kernel watch.
 struct watchedDirectory {
     int wd;
+    // What its path named when the watch was added: after a change of the mount table, a path
+    // that names another directory is watched again.
+    dev_t device;
+    ino_t inode;
     // Entries reported by listing the directory right after its watch was added. The kernel may
     // still report their creation from its queue; such a report is dropped once, until the
     // queue has been drained.
@@ -55,12 +61,15 @@ struct watchedTree {
     std::vector<changeCompletion> completions;
     // Posted once for every completion queued; its waiter takes the lock only after it.
     completionSignal completed;
-    // The root's directory when watching began, and the changes of the mount table seen by then:
-    // a file system mounted over the root, or over a folder above it, or taken away, makes the
-    // path name another directory than the one watched. Used by the watching thread only.
-    dev_t rootDevice = 0;
-    ino_t rootInode = 0;
+    // The changes of the mount table that the directories were last compared after, and a moment
+    // before that comparison: every directory's path named the directory watched then.
     unsigned mountChangesSeen = 0;
+    changeInstant lastLook = 0;
+    // The root's file system went away (unmounted): its path names another directory now.
+    bool rootUnmounted = false;
+    // Directories below the root whose watch ended with their file system; their paths are looked
+    // at again at the next comparison.
+    std::vector<std::string> unmounted;
 };
 
 // The process's one kernel notification instance, shared by every directoryWatch so that
@@ -88,6 +97,10 @@ public:
 
     // How often the process's mount table has changed since the hub began; needs no lock.
     unsigned mountChanges() const { return mountTableChanges.load(); }
+    // Compares every directory of the tree with what its path names now, and watches again, with
+    // all below it, each folder that names another directory. Takes the lock itself, and leaves
+    // it while it looks at the paths.
+    mountShift followMounts(watchedTree& tree);
 
 private:
     // A directory being gone through: its entries, and the next one to look at.
@@ -98,8 +111,11 @@ private:
         std::size_t next;
     };
 
-    changeHub(int notifyFd, int wakeFd, int mountsFd);
+    changeHub(int notifyFd, int wakeFd, int mountsFd, changeInstant mountsOpened);
     void run();
+    bool mountTableChanged();
+    // Counts a change of the mount table (or several seen at once) that came after the moment.
+    void countMountChange(changeInstant cameAfter);
     void handle(const inotify_event& event);
     bool watchDirectory(watchedTree& tree, const std::string& relative, bool report);
     bool enterDirectory(watchedTree& tree, const std::string& relative,
@@ -119,6 +135,13 @@ private:
     // system offers none.
     int mountsFd;
     std::atomic<unsigned> mountTableChanges{0};
+    // A moment before the latest look at the mount table that found no change: every change seen
+    // later came after it. Used by the reader thread only.
+    changeInstant tableQuietSince;
+    // For the latest changes of the mount table, by their count modulo the size: the moment after
+    // which the change came. A tree that missed more changes than these compares with its own
+    // last look.
+    std::array<changeInstant, 256> changesCameAfter{};
     std::set<watchedTree*> trees;
     // Trees with entries in a listed set, and trees whose changes changed since the last pass.
     std::set<watchedTree*> listingTrees;

@@ -3,7 +3,6 @@
 #include "platform/changeHub.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 directoryWatch::directoryWatch() : phase(nextWakePhase()) {}
@@ -37,18 +36,12 @@ void directoryWatch::close() {
     tree.reset();
 }
 
-bool directoryWatch::pathNamesAnother() {
-    if (!hub) {
-        return false;
-    }
-    const unsigned changes = hub->mountChanges();
-    if (changes == tree->mountChangesSeen) {
-        return false;
-    }
-    tree->mountChangesSeen = changes;
-    struct stat status;
-    return stat(tree->root.c_str(), &status) != 0 || status.st_dev != tree->rootDevice ||
-           status.st_ino != tree->rootInode;
+bool directoryWatch::mountsChanged() const {
+    return hub && hub->mountChanges() != tree->mountChangesSeen;
+}
+
+mountShift directoryWatch::followMounts() {
+    return hub ? hub->followMounts(*tree) : mountShift();
 }
 
 bool directoryWatch::acceptsRequests() const {

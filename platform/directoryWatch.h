@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/changeClock.h"
 #include "platform/changeRecords.h"
 #include "platform/waitDeadline.h"
 
@@ -23,6 +24,19 @@ enum class changeWait {
     timedOut,
 };
 
+// What a change of the mount table did to a watched tree.
+struct mountShift {
+    // The root's path names another directory than the one watched: a file system was mounted
+    // over it or over a folder above it, or taken away. The watch must be opened again.
+    bool rootMoved = false;
+    // Folders below the root (relative to it) whose paths name other directories now; they are
+    // watched again, with everything below them. None of them lies below another.
+    std::vector<std::string> folders;
+    // The last moment the old directories were known to be the ones shown: what the new ones
+    // hold arrived when it changed at or after this.
+    changeInstant lastLook = 0;
+};
+
 // A directory opened for change requests: the whole tree below it is watched from the first
 // request on. One request at a time is pending; it completes with the changes as records in the
 // caller's buffer. Changes that occur while no request is pending are kept for the next one in a
@@ -44,11 +58,13 @@ public:
     bool isOpen() const;
     // Cancels a pending request and stops watching.
     void close();
-    // Whether the path now names another directory than the one watched since the first request:
-    // a file system was mounted over it or over a folder above it, or taken away. Looks at the
-    // path only after the process's mount table has changed, so that it costs no system call
-    // otherwise.
-    bool pathNamesAnother();
+    // Whether the process's mount table has changed since the tree's directories were last
+    // compared with it. One atomic read, no system call.
+    bool mountsChanged() const;
+    // Compares every directory of the watched tree with what its path names now (its device and
+    // inode): each folder of the tree that names another directory is watched again, with
+    // everything below it; a root that names another is left to the caller.
+    mountShift followMounts();
 
     // Asks for the next changes, at most length bytes of them, into buffer, which a completion
     // with records first sizes to length: a watch that sees no change holds no buffer. The buffer

@@ -56,20 +56,13 @@ bool dirMonitorWin32::watch(const std::string& path, dirUpdateVisitor* visitor, 
 }
 
 void dirMonitorWin32::check(int timeout) {
-    std::size_t bytes = 0;
-    if (requesting && directory.pathNamesAnother()) {
-        // A file system was mounted over the watched directory, or taken from it: the watch is on
-        // a directory that the path no longer names. What the old one reported is handed on
-        // first; the new one is watched as a directory made again.
-        if (directory.wait(0, bytes) == changeWait::completed) {
-            reportRecords(bytes);
-        }
-        closeDirectory();
-        requesting = false;
+    if (directory.mountsChanged() && followMounts()) {
+        return;
     }
     if (!requesting && watchAgain()) {
         return;
     }
+    std::size_t bytes = 0;
     // A wait right after a quiet one ends at this monitor's own phase of the second, apart from
     // the other idle monitors, so that they never all wake at once. One right after a change runs
     // its full time, so that a quiet wait still means no change for at least that long.
@@ -104,6 +97,34 @@ void dirMonitorWin32::closeDirectory() {
 void dirMonitorWin32::issueRequest() {
     arrivals.requestMade();
     requesting = directory.request(buffer, bufferLength);
+}
+
+// A file system mounted over a directory of the tree, or taken away, leaves the kernel's watch on
+// a directory that the path no longer names.
+bool dirMonitorWin32::followMounts() {
+    const mountShift shift = directory.followMounts();
+    if (shift.rootMoved) {
+        // What the old root reported is handed on first; the new one is watched as a directory
+        // made again, and counts what changed since the old one was last looked at.
+        std::size_t bytes = 0;
+        if (requesting && directory.wait(0, bytes) == changeWait::completed) {
+            reportRecords(bytes);
+        }
+        closeDirectory();
+        requesting = false;
+        arrivals.replaced(shift.lastLook);
+        return false;
+    }
+    bool reported = false;
+    if (directoryMode) {
+        for (const std::string& folder : shift.folders) {
+            arrivals.scanFolder(path, folder, shift.lastLook, [&](const std::string& name) {
+                visitor->added(name);
+                reported = true;
+            });
+        }
+    }
+    return reported;
 }
 
 // A directory that is deleted, or renamed away, and made again, or one that could not be watched

@@ -24,6 +24,9 @@ public:
 private:
     void closeDirectory();
     void issueRequest();
+    // The mount table changed: whatever a path of the tree names now is watched. True when that
+    // reported entries that arrived meanwhile.
+    bool followMounts();
     // The watched directory was gone and is back: watches it again. True when that reported
     // entries that arrived meanwhile.
     bool watchAgain();

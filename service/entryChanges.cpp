@@ -2,15 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 
 namespace {
-
-changeInstant read(clockid_t clock) {
-    timespec now;
-    clock_gettime(clock, &now);
-    return changeInstant(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 changeInstant instantOf(const statx_timestamp& time) {
     return changeInstant(time.tv_sec) * 1000000000 + time.tv_nsec;
@@ -60,14 +53,6 @@ bool stampAtOrAfter(changeInstant stamp, changeInstant since) {
     }
     // Only stamps of real moments can have been cut down.
     return stamp > 0 && since - stamp < grainOf(stamp);
-}
-
-changeInstant changeFloorNow() {
-    return read(CLOCK_REALTIME_COARSE);
-}
-
-changeInstant changeCeilingNow() {
-    return read(CLOCK_REALTIME);
 }
 
 arrivalTest::arrivalTest(int d, changeInstant s)

@@ -1,16 +1,8 @@
 #pragma once
 
+#include "platform/changeClock.h"
+
 #include <cstdint>
-
-// An instant on the clock that the file system stamps status changes with (an entry's creation,
-// a rename, a write all set its change time), in nanoseconds.
-typedef std::int64_t changeInstant;
-
-// No entry changed before this: anything that changes from now on gets a change time at or after
-// it. Read from the clock the file system itself uses, which may lag the precise one.
-changeInstant changeFloorNow();
-// Anything that changed before now has a change time before this.
-changeInstant changeCeilingNow();
 
 // An instant before every other: what an entry that cannot be read is taken to have, and so one
 // since which everything has arrived.

@@ -14,11 +14,12 @@ namespace {
 // hold when the scan is over.
 const changeInstant recordDelay = 1000000000;
 
-// Calls found for every entry below root that arrived at or after since, skipping the entries of
-// directories that have not changed since. Links are entries, never followed.
-void walkArrivals(const std::string& root, changeInstant since,
+// Calls found for every entry below the folder of root (relative to it; "" is root itself) that
+// arrived at or after since, skipping the entries of directories that have not changed since.
+// Names are relative to root. Links are entries, never followed.
+void walkArrivals(const std::string& root, const std::string& folder, changeInstant since,
                   const std::function<void(const std::string&, changeInstant)>& found) {
-    std::vector<std::string> pending(1);
+    std::vector<std::string> pending = {folder};
     while (!pending.empty()) {
         const std::string relative = std::move(pending.back());
         pending.pop_back();
@@ -104,18 +105,39 @@ void missedArrivals::completed() {
 
 void missedArrivals::scan(const std::string& root,
                           const std::function<void(const std::string&)>& report) {
-    walkArrivals(root, since, [&](const std::string& name, changeInstant arrival) {
-        if (recent.count(name) != 0) {
-            return;
-        }
-        report(name);
-        // Arrived before the request was made, its records were lost with the rest.
-        if (stampAtOrAfter(arrival, requestMark) && scanned < scannedLimit) {
-            recent[name] = reported{arrival, true};
-            ++scanned;
-        }
+    walkArrivals(root, "", since, [&](const std::string& name, changeInstant arrival) {
+        reportFound(name, arrival, report);
     });
     completed();
+}
+
+void missedArrivals::replaced(changeInstant lastLook) {
+    since = lastLook;
+    recent.clear();
+    scanned = 0;
+}
+
+void missedArrivals::scanFolder(const std::string& root, const std::string& folder,
+                                changeInstant lastLook,
+                                const std::function<void(const std::string&)>& report) {
+    left(folder);
+    walkArrivals(root, folder, lastLook, [&](const std::string& name, changeInstant arrival) {
+        reportFound(name, arrival, report);
+    });
+}
+
+void missedArrivals::reportFound(const std::string& name, changeInstant arrival,
+                                 const std::function<void(const std::string&)>& report) {
+    if (recent.count(name) != 0) {
+        return;
+    }
+    report(name);
+    // Arrived before the request was made, its records were lost with the rest; one that arrived
+    // since may still have its record coming.
+    if (stampAtOrAfter(arrival, requestMark) && scanned < scannedLimit) {
+        recent[name] = reported{arrival, true};
+        ++scanned;
+    }
 }
 
 void missedArrivals::forgetBefore(changeInstant instant) {

@@ -6,12 +6,14 @@
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
+#include "tests/fixtures/inotifyWatches.h"
 #include "tests/fixtures/mountNamespace.h"
 #include "tests/fixtures/processStatus.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/unprivilegedUser.h"
+#include "tests/service/awaitClockPast.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,11 +379,11 @@ TEST_F(qvServiceProcess, aReloadKeepsNoMemoryThatTheReplacedConfigurationHeld) {
     }
 }
 
-// A recorder's store is often mounted over the watched directory, or over a folder above it,
-// after the service has started, and unmounted and mounted again later. Whatever the directory's
-// path names now is watched: a new audio file there ends the silence alarm, also one that came
-// before the service noticed the change. The service runs in a mount namespace of its own, where
-// the test mounts; each step is followed by a new file in the directory.
+// A recorder's store is often mounted over the watched directory, over a folder above it or over
+// a folder inside the watched tree, after the service has started, and unmounted and mounted again
+// later. Whatever the paths name now is watched: a new audio file in the store ends the silence
+// alarm, also one that came before the service noticed the change. The service runs in a mount
+// namespace of its own, where the test mounts; each step is followed by a new file in the store.
 TEST_F(qvServiceProcess, aFileSystemMountedOverAWatchedDirectoryIsWatched) {
     if (!mountNamespace::available(root.path())) {
         GTEST_SKIP() << "this system refuses a mount namespace to the test (neither root nor user "
@@ -388,19 +391,36 @@ TEST_F(qvServiceProcess, aFileSystemMountedOverAWatchedDirectoryIsWatched) {
     }
     struct mountCase {
         const char* name;
+        // The store is a folder of the watched tree; otherwise it is the watched directory.
+        bool inTree;
         const char* before; // mounts made before the service starts
         std::vector<const char*> steps;
     };
     const mountCase cases[] = {
-        {"mounted over after the start", "", {"mount -t tmpfs store \"$STORE\""}},
-        {"unmounted", "mount -t tmpfs store \"$STORE\"", {"umount \"$STORE\""}},
+        {"mounted over after the start", false, "", {"mount -t tmpfs store \"$STORE\""}},
+        {"unmounted", false, "mount -t tmpfs store \"$STORE\"", {"umount \"$STORE\""}},
         {"unmounted and mounted again",
+         false,
          "mount -t tmpfs store \"$STORE\"",
          {"umount \"$STORE\"", "mount -t tmpfs store \"$STORE\""}},
-        {"a bind mount", "", {"mount --bind \"$OTHER\" \"$STORE\""}},
+        {"a bind mount", false, "", {"mount --bind \"$OTHER\" \"$STORE\""}},
         {"mounted over a folder above it",
+         false,
          "",
          {"mount -t tmpfs store \"$PARENT\" && mkdir \"$STORE\""}},
+        {"a folder of the tree mounted over", true, "", {"mount -t tmpfs store \"$STORE\""}},
+        {"a folder of the tree unmounted",
+         true,
+         "mount -t tmpfs store \"$STORE\"",
+         {"umount \"$STORE\""}},
+        {"a folder of the tree unmounted and mounted again",
+         true,
+         "mount -t tmpfs store \"$STORE\"",
+         {"umount \"$STORE\"", "mount -t tmpfs store \"$STORE\""}},
+        {"a bind mount over a folder of the tree",
+         true,
+         "",
+         {"mount --bind \"$OTHER\" \"$STORE\""}},
     };
     int number = 0;
     for (const mountCase& c : cases) {
@@ -408,11 +428,12 @@ TEST_F(qvServiceProcess, aFileSystemMountedOverAWatchedDirectoryIsWatched) {
         const std::string parent = recordings("mounted-" + std::to_string(++number));
         const std::string store = parent + "/store";
         const std::string other = recordings("other-" + std::to_string(number));
+        const std::string watched = c.inTree ? parent : store;
         fs::create_directories(store);
         std::ofstream(other + "/earlier.au") << "audio";
         const std::vector<std::string> variables = {"STORE=" + store, "PARENT=" + parent,
                                                     "OTHER=" + other};
-        writeConfiguration("<qv-config>" + quickMonitor(store) + "</qv-config>");
+        writeConfiguration("<qv-config>" + quickMonitor(watched) + "</qv-config>");
         running.push_back(std::make_unique<childProcess>(
             mountNamespace::command(c.before, {program}), root.path(), variables));
         childProcess& service = *running.back();
@@ -420,13 +441,68 @@ TEST_F(qvServiceProcess, aFileSystemMountedOverAWatchedDirectoryIsWatched) {
         for (const char* commands : c.steps) {
             SCOPED_TRACE(commands);
             ++step;
-            ASSERT_TRUE(waitFor([&] { return countEvents(silence(store)) >= step; }));
+            ASSERT_TRUE(waitFor([&] { return countEvents(silence(watched)) >= step; }));
             ASSERT_EQ(0, mountNamespace::run(service.id(), commands, root.path(), variables));
             std::ofstream(mountNamespace::seenBy(service.id(), store) + "/take-" +
                           std::to_string(step) + ".au")
                 << "audio";
-            EXPECT_TRUE(waitFor([&] { return countEvents(audio(store)) >= step; }));
+            EXPECT_TRUE(waitFor([&] { return countEvents(audio(watched)) >= step; }));
         }
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    }
+}
+
+// A store mounted in shows the files it holds already. Those older than the last audio the old
+// directory showed are no new audio: the silence alarm goes on until a new file comes. The
+// debugger output shows each arrival of audio ("act") and each quiet round ("idle").
+TEST_F(qvServiceProcess, filesAStoreHeldBeforeItWasMountedInEndNoAlarm) {
+    if (!mountNamespace::available(root.path())) {
+        GTEST_SKIP() << "this system refuses a mount namespace to the test (neither root nor user "
+                        "namespaces)";
+    }
+    const auto arrivalsSince = [&](std::size_t position) {
+        std::istringstream lines(root.debugOutput().substr(position));
+        int arrivals = 0;
+        for (std::string line; std::getline(lines, line);) {
+            arrivals += line == "act";
+        }
+        return arrivals;
+    };
+    for (const bool inTree : {false, true}) {
+        SCOPED_TRACE(inTree ? "a folder of the watched tree" : "the watched directory");
+        const std::string parent = recordings(inTree ? "tree" : "plain");
+        const std::string store = parent + "/store";
+        const std::string other = recordings(inTree ? "other-tree" : "other-plain");
+        const std::string watched = inTree ? parent : store;
+        fs::create_directories(store);
+        const std::vector<std::string> variables = {"STORE=" + store, "OTHER=" + other};
+        writeConfiguration("<qv-config>" + quickMonitor(watched) + "</qv-config>");
+        running.push_back(std::make_unique<childProcess>(mountNamespace::command("", {program}),
+                                                         root.path(), variables));
+        childProcess& service = *running.back();
+        const std::string seen = mountNamespace::seenBy(service.id(), store);
+        ASSERT_TRUE(waitFor([&] { return countEvents(silence(watched)) == 1; }));
+        // Newer than the start of watching, older than the last audio.
+        std::ofstream(other + "/stale.au") << "audio";
+        awaitClockPast(other + "/stale.au");
+        std::ofstream(seen + "/first.au") << "audio";
+        ASSERT_TRUE(waitFor([&] { return countEvents(silence(watched)) == 2; }));
+        ASSERT_EQ(1, countEvents(audio(watched)));
+
+        const std::size_t beforeMount = root.debugOutput().size();
+        ASSERT_EQ(0, mountNamespace::run(service.id(), "mount --bind \"$OTHER\" \"$STORE\"",
+                                         root.path(), variables));
+        // Once the store is watched, the round that looked at what it holds ends with an idle.
+        ASSERT_TRUE(waitFor([&] { return watchesInode(service.id(), other); }));
+        const std::size_t watching = root.debugOutput().size();
+        ASSERT_TRUE(waitFor(
+            [&] { return root.debugOutput().find("idle", watching) != std::string::npos; }));
+        EXPECT_EQ(0, arrivalsSince(beforeMount)) << "an older file counted as new audio";
+
+        std::ofstream(seen + "/new.au") << "audio";
+        EXPECT_TRUE(waitFor([&] { return countEvents(audio(watched)) == 2; }));
+        EXPECT_EQ(1, arrivalsSince(beforeMount));
         kill(service.id(), SIGTERM);
         EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
     }
