@@ -173,6 +173,10 @@ private:
             harness->watched = true;
             return harness->watchResult;
         }
+        void retarget(dirUpdateVisitor* v) override {
+            std::lock_guard<std::mutex> guard(harness->lock);
+            visitor = v;
+        }
         // Takes the next step the test queued; returns without an event when none comes soon,
         // so that the unit's loop can see a stop.
         void check(int) override {
