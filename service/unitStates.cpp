@@ -1,11 +1,5 @@
 #include "service/unitStates.h"
 
-#include "platform/threadBody.h"
-
-#include <system_error>
-#include <thread>
-#include <vector>
-
 unitStates::~unitStates() {
     endAll();
 }
@@ -41,20 +35,6 @@ void unitStates::endAll() {
         std::lock_guard<std::mutex> guard(lock);
         ending.swap(kept);
     }
-    // A polling watch ends only after its helpers' current round, up to a second: the watches end
-    // side by side, so that hundreds of them take no longer than one. One whose thread the system
-    // refuses ends here.
-    std::vector<std::thread> enders;
-    enders.reserve(ending.size());
-    for (auto& entry : ending) {
-        try {
-            enders.emplace_back([state = std::move(entry.second)]() mutable {
-                runThreadBody([&state] { state.reset(); });
-            });
-        } catch (const std::system_error&) {
-        }
-    }
-    for (std::thread& ender : enders) {
-        ender.join();
-    }
+    // Outside the lock: ending a watch may take a moment.
+    ending.clear();
 }

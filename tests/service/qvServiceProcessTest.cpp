@@ -445,6 +445,58 @@ TEST_F(qvServiceProcess, aGoodReloadAfterAFailedOneReportsTheAudioOfTheOutage) {
     EXPECT_LT(find(error("Configuration file missing")), find(audio(dir)));
 }
 
+// The watches that a reload drops, and those that a failed reload keeps until the stop, end at
+// once: a polling watch does not wait for its helpers' sleep, so that a hundred of them ended one
+// after the other hold neither the reload nor the stop.
+TEST_F(qvServiceProcess, pollingWatchesEndAtOnceWhenAReloadDropsThemOrAStopEndsThem) {
+    const int directories = 100;
+    // Directories that do not exist are watched by polling.
+    auto configuration = [&](const std::string& spelling) {
+        std::string monitors;
+        for (int i = 0; i < directories; ++i) {
+            monitors +=
+                quickMonitor(root.path() + "/recordings/missing-" + std::to_string(i) + spelling);
+        }
+        return "<qv-config>" + monitors + "</qv-config>";
+    };
+    auto alarms = [&] {
+        int n = 0;
+        for (const std::string& event : root.events()) {
+            n += event.compare(0, 25, "Error Quorvel 0xC0000065 ") == 0;
+        }
+        return n;
+    };
+    struct endingCase {
+        const char* name;
+        std::function<void(childProcess&)> end;
+    };
+    const endingCase cases[] = {
+        {"a reload that names every directory anew",
+         [&](childProcess& service) {
+             const unsigned reports = statusReports();
+             writeConfiguration(configuration("/"));
+             kill(service.id(), SIGHUP);
+             EXPECT_TRUE(waitFor([&] { return statusReports() > reports; }));
+         }},
+        {"a stop after a failed reload",
+         [&](childProcess& service) {
+             writeConfiguration("<qv-config><monitor");
+             kill(service.id(), SIGHUP);
+             ASSERT_TRUE(awaitEvent(error("Configuration file missing")));
+         }},
+    };
+    for (const endingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root.eventLogFile());
+        writeConfiguration(configuration(""));
+        childProcess& service = start();
+        ASSERT_TRUE(waitFor([&] { return alarms() >= directories; }));
+        c.end(service);
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    }
+}
+
 // A directory that is not there when the service starts, and one that is deleted and made again,
 // are watched once they exist: audio that arrives there ends their silence.
 TEST_F(qvServiceProcess, directoriesThatAppearLaterOrComeBackAreWatched) {
