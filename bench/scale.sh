@@ -2,8 +2,9 @@
 # qv_service at scale, side by side with Monit checking the same directories every second, in the
 # same time window: idle processor time and resident memory of both (the service's also after two
 # reloads), the kernel memory of the service's threads, the most threads runnable on the machine
-# at one moment; then its start-up and reload times and the time from a file's creation to its
-# line in the event log; at each size, with the floor of one thread per directory
+# at one moment; then its start-up and reload times (a reload of the same file, and one that
+# spells every directory anew, so that every unit starts afresh) and the time from a file's
+# creation to its line in the event log; at each size, with the floor of one thread per directory
 # (bench_thread_floor). Then one polling round against find, and the change-notification latency
 # inside the process.
 # Monit runs in a process namespace of its own, so that each cycle it checks the directories and
@@ -50,16 +51,22 @@ make_directories() { # $1: root, $2: count
 }
 
 # silence_interval 0 makes every unit report at its first quiet wait, which shows that it watches,
-# and then report each arrival of audio.
-write_configuration() { # $1: root, $2: count, $3: silence interval
+# and then report each arrival of audio. A spelling ("/") appended to every directory makes every
+# monitor a new one for a reload.
+write_configuration() { # $1: root, $2: count, $3: silence interval, $4: appended to each dir
   mkdir -p "$1/etc/Quorvel"
   {
     echo "<qv-config>"
     for i in $(seq 1 "$2"); do
-      echo "<monitor dir='$1/rec/$i' enable_monitoring='true' check_silence='true' silence_interval='$3' check_writable='true' error_log='true' ok_reports='true'/>"
+      echo "<monitor dir='$1/rec/$i${4:-}' enable_monitoring='true' check_silence='true' silence_interval='$3' check_writable='true' error_log='true' ok_reports='true'/>"
     done
     echo "</qv-config>"
   } >"$1/etc/Quorvel/qv.xml"
+}
+
+# How many times the service has reported its state; a reload ends with a report.
+status_reports() { # $1: root
+  sed -n 's/^reports=//p' "$1/run/Quorvel.status" 2>/dev/null || true
 }
 
 count() { grep -c -- "$1" "$2" 2>/dev/null || true; }
@@ -192,9 +199,24 @@ print("%.2f %.2f" % (times[len(times) // 2], times[-1]))
 PY
 }
 
-# Prints "running watching start_cpu reloaded reload_cpu latency_median latency_max".
+# Reloads and waits for the reload's end, the service's next status report. Prints the wall time.
+timed_reload() { # $1: pid, $2: root
+  local reports reload
+  reports=$(status_reports "$2")
+  reload=$(now_ms)
+  kill -HUP "$1"
+  while [ "$(status_reports "$2")" -le "$reports" ]; do sleep 0.005; done
+  echo $(($(now_ms) - reload))
+}
+
+# Prints "running watching start_cpu reloaded reload_cpu latency_median latency_max respelled
+# respelled_cpu". A reload of the same file: every unit goes on from the one it replaces, its
+# alarm open, and the reload ends when the service reports its state again. A reload with every
+# directory spelled anew: every unit starts afresh and the old watches end, until every new unit
+# has reported silence at its first quiet wait.
 service_start_and_reload() { # $1: count
-  local root=$work/service-start-$1 log start running watching cpu0 reload reloaded cpu1 pid
+  local root=$work/service-start-$1 log start running watching cpu0 reloaded cpu1 pid latency
+  local respell respelled cpu2 cpu3
   log=$root/var/log/eventlog/Application.log
   make_directories "$root" "$1"
   write_configuration "$root" "$1" 0
@@ -207,13 +229,18 @@ service_start_and_reload() { # $1: count
   await_count "0xC0000065" "$1" "$log"
   watching=$(now_ms)
   cpu0=$(cpu_ms "$pid")
-  reload=$(now_ms)
-  kill -HUP "$pid"
-  await_count "0xC0000065" $((2 * $1)) "$log"
-  reloaded=$(now_ms)
+  reloaded=$(timed_reload "$pid" "$root")
   cpu1=$(cpu_ms "$pid")
-  echo "$((running - start)) $((watching - start)) $cpu0 $((reloaded - reload)) $((cpu1 - cpu0))" \
-    "$(arrival_latency "$root" "$1" "$log")"
+  latency=$(arrival_latency "$root" "$1" "$log")
+  write_configuration "$root" "$1" 0 /
+  cpu2=$(cpu_ms "$pid")
+  respell=$(now_ms)
+  kill -HUP "$pid"
+  await_count "/ (and hasn't been" "$1" "$log"
+  respelled=$(now_ms)
+  cpu3=$(cpu_ms "$pid")
+  echo "$((running - start)) $((watching - start)) $cpu0 $reloaded $((cpu1 - cpu0))" \
+    "$latency $((respelled - respell)) $((cpu3 - cpu2))"
   stop_all
 }
 
@@ -229,11 +256,13 @@ for n in "${sizes[@]}"; do
     "($s_threads x $kernel_stack_kib KiB stacks + $s_pte KiB page tables)"
   echo "qv_service after two reloads: resident $s_rss_reloaded KiB (after the start: $s_rss KiB)"
   echo "threads runnable on the machine at one moment, over 5 s: at most $runnable, median $runnable_median"
-  read -r running watching start_cpu reloaded reload_cpu lat_median lat_max \
+  read -r running watching start_cpu reloaded reload_cpu lat_median lat_max respelled respell_cpu \
     < <(service_start_and_reload "$n")
   echo "qv_service start-up: running after $running ms, every unit watching after $watching ms, processor $start_cpu ms"
-  echo "qv_service reload: every new unit watching after $reloaded ms, processor $reload_cpu ms"
-  echo "(each unit reports at its first quiet wait, up to 1000 ms after it starts watching)"
+  echo "qv_service reload of the same file: over after $reloaded ms, processor $reload_cpu ms"
+  echo "qv_service reload with every directory spelled anew: every new unit watching after" \
+    "$respelled ms, processor $respell_cpu ms"
+  echo "(each new unit reports at its first quiet wait, up to 1000 ms after it starts watching)"
   echo "qv_service creation of a file to its event-log line: median $lat_median ms, max $lat_max ms"
   f_own=- f_phase=- f_crowd=-
   if [ "${QV_BENCH_FLOOR:-yes}" != no ] && [ -x build/bench/bench_thread_floor ]; then
@@ -242,21 +271,22 @@ for n in "${sizes[@]}"; do
     read -r f_own f_phase f_crowd < <(echo "$floor" |
       sed -E 's/.*on its own ([0-9-]+) ms, each at its own phase ([0-9-]+) ms, all at once ([0-9-]+) ms/\1 \2 \3/')
   fi
-  figures[$n]="$m_cpu $m_rss $s_cpu $s_rss $s_rss_reloaded $s_kernel $runnable/$runnable_median $start_cpu $watching $reload_cpu $reloaded $lat_median $f_own $f_phase $f_crowd"
+  figures[$n]="$m_cpu $m_rss $s_cpu $s_rss $s_rss_reloaded $s_kernel $runnable/$runnable_median $start_cpu $watching $reload_cpu $reloaded $respell_cpu $respelled $lat_median $f_own $f_phase $f_crowd"
 done
 
 echo
 echo "== summary (idle over ${idle_seconds} s, Monit and the service in the same window; processor time in ms, memory in KiB)"
-printf '%-6s %7s %7s %6s %7s %7s %10s %6s %9s %8s %14s %14s %8s %16s\n' dirs "Monit" "qv" "cpu x" \
-  "Monit" "qv" "qv reload2" "rss x" "qv kernel" runnable "start cpu/wall" "reload cpu/wall" \
-  "latency" "floor own/ph/all"
+printf '%-6s %7s %7s %6s %7s %7s %10s %6s %9s %8s %14s %14s %14s %8s %16s\n' dirs "Monit" "qv" \
+  "cpu x" "Monit" "qv" "qv reload2" "rss x" "qv kernel" runnable "start cpu/wall" \
+  "reload cpu/wall" "respell cpu/wall" "latency" "floor own/ph/all"
 for n in "${sizes[@]}"; do
   read -r m_cpu m_rss s_cpu s_rss s_rss_reloaded s_kernel runnable start_cpu watching reload_cpu \
-    reloaded lat_median f_own f_phase f_crowd <<<"${figures[$n]}"
-  printf '%-6s %7s %7s %6s %7s %7s %10s %6s %9s %8s %14s %14s %8s %16s\n' "$n" "$m_cpu" "$s_cpu" \
-    "$(awk "BEGIN {printf \"%.2f\", $s_cpu / ($m_cpu > 0 ? $m_cpu : 1)}")" "$m_rss" "$s_rss" \
-    "$s_rss_reloaded" "$(awk "BEGIN {printf \"%.2f\", $s_rss / $m_rss}")" "$s_kernel" "$runnable" \
-    "$start_cpu/$watching" "$reload_cpu/$reloaded" "$lat_median" "$f_own/$f_phase/$f_crowd"
+    reloaded respell_cpu respelled lat_median f_own f_phase f_crowd <<<"${figures[$n]}"
+  printf '%-6s %7s %7s %6s %7s %7s %10s %6s %9s %8s %14s %14s %14s %8s %16s\n' "$n" "$m_cpu" \
+    "$s_cpu" "$(awk "BEGIN {printf \"%.2f\", $s_cpu / ($m_cpu > 0 ? $m_cpu : 1)}")" "$m_rss" \
+    "$s_rss" "$s_rss_reloaded" "$(awk "BEGIN {printf \"%.2f\", $s_rss / $m_rss}")" "$s_kernel" \
+    "$runnable" "$start_cpu/$watching" "$reload_cpu/$reloaded" "$respell_cpu/$respelled" \
+    "$lat_median" "$f_own/$f_phase/$f_crowd"
 done
 
 echo

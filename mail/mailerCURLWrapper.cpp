@@ -19,10 +19,41 @@ struct curlLibrary {
 };
 const curlLibrary initialisedAtStart;
 
-// libcurl calls it about once a second, and more often while data moves, in every phase of an
-// attempt: a non-zero answer abandons the attempt.
+// libcurl calls it each time it looks at the transfer, in every phase of an attempt: a non-zero
+// answer abandons the attempt.
 int abandonWhenAsked(void* check, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return (*static_cast<const boost::function<bool()>*>(check))() ? 1 : 0;
+}
+
+// How long libcurl may wait for the server before it looks at the transfer again, and asks the
+// abandon check. libcurl's own loop (curl_easy_perform) waits up to a second, so that a stop
+// against a server that says nothing took up to a second longer than its grace.
+const int lookEveryMs = 100;
+
+// Runs the transfer as curl_easy_perform does, looking at it at least every lookEveryMs.
+CURLcode perform(CURL* curl) {
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    CURLMcode state = curl_multi_add_handle(multi, curl);
+    for (int running = 1; state == CURLM_OK;) {
+        state = curl_multi_perform(multi, &running);
+        if (state != CURLM_OK || running == 0) {
+            break;
+        }
+        state = curl_multi_poll(multi, nullptr, 0, lookEveryMs, nullptr);
+    }
+    CURLcode result = state == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+            result = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 // The server's answer to the recipient, for a report. Nothing else of the dialogue is kept; the
@@ -160,7 +191,7 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
 
-    CURLcode code = curl_easy_perform(curl);
+    CURLcode code = perform(curl);
     if (code != CURLE_OK && errorLogger != nullptr) {
         errorLogger->log("SMTP (" + url + ") failed: " +
                          failureText(curl, code, details, answer, envelopeRecipient) + "\n");

@@ -30,8 +30,8 @@ public:
     void idle() override {}
 };
 
-// Watches one directory tree, or one file. Used by one thread: watch once, then check
-// repeatedly, then delete.
+// Watches one directory tree, or one file. Used by one thread at a time: watch once, then check
+// repeatedly, then delete; after a retarget, another thread may go on checking.
 class dirMonitor {
 public:
     // Starts watching; false when the path cannot be watched. The visitor must outlive the
@@ -40,5 +40,9 @@ public:
     // Waits at most timeout milliseconds (negative: without limit) and delivers what happened to
     // the visitor on the calling thread.
     virtual void check(int timeout) = 0;
+    // Reports to another visitor from the next check on, watching on without a break: a unit that
+    // takes the place of one a reload stopped goes on with its watch. Until then nothing is
+    // reported, and what happens meanwhile waits for that check.
+    virtual void retarget(dirUpdateVisitor* visitor) = 0;
     virtual ~dirMonitor() {}
 };

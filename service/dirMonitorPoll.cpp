@@ -32,6 +32,10 @@ bool dirMonitorPoll::watch(const std::string& watchedPath, dirUpdateVisitor* v, 
     return true;
 }
 
+void dirMonitorPoll::retarget(dirUpdateVisitor* v) {
+    visitor = v;
+}
+
 void dirMonitorPoll::check(int timeout) {
     dirEvent event;
     if (!queue->pop(timeout, event)) {

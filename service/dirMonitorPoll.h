@@ -27,6 +27,8 @@ public:
     bool watch(const std::string& path, dirUpdateVisitor* visitor, int* size) override;
     // Delivers one queued event, or idle when none comes within the timeout.
     void check(int timeout) override;
+    // Helpers go on polling meanwhile: once the queue is full they wait, and lose nothing.
+    void retarget(dirUpdateVisitor* visitor) override;
 
     static constexpr int queueCapacity = 16;
 

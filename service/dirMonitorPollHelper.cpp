@@ -126,8 +126,11 @@ wxThread::ExitCode dirMonitorPollHelper::threadBody() {
     if (!isDirectory && !lastWriteValid && !waiting) {
         return nullptr;
     }
+    const pollPacer::waitFunction wait = [this](std::chrono::milliseconds time) {
+        waitForCommand(time);
+    };
     while (!checkControl() && poll()) {
-        pacer->betweenRounds();
+        pacer->betweenRounds(wait);
     }
     return nullptr;
 }

@@ -89,6 +89,12 @@ void dirMonitorWin32::check(int timeout) {
     visitor->idle();
 }
 
+// The request stays pending: the system keeps what changes meanwhile for the next check, and
+// reports a burst too large for the buffer as lost changes, which are then searched for.
+void dirMonitorWin32::retarget(dirUpdateVisitor* v) {
+    visitor = v;
+}
+
 void dirMonitorWin32::closeDirectory() {
     directory.cancel();
     directory.close();

@@ -20,6 +20,7 @@ public:
 
     bool watch(const std::string& path, dirUpdateVisitor* visitor, int* size) override;
     void check(int timeout) override;
+    void retarget(dirUpdateVisitor* visitor) override;
 
 private:
     void closeDirectory();

@@ -23,3 +23,21 @@ void faultMonitor::reset() {
         reporter->reset();
     }
 }
+
+faultMonitor::state faultMonitor::saved() const {
+    state s;
+    s.ok = ok;
+    for (const faultReporter* reporter : reporters) {
+        s.reporters.push_back(reporter->saved());
+    }
+    return s;
+}
+
+void faultMonitor::restore(const state& s) {
+    ok = s.ok;
+    auto saved = s.reporters.begin();
+    for (auto reporter = reporters.begin();
+         reporter != reporters.end() && saved != s.reporters.end(); ++reporter, ++saved) {
+        (*reporter)->restore(*saved);
+    }
+}

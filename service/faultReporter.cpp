@@ -20,6 +20,15 @@ void faultReporter::reset() {
     lastOk = true;
 }
 
+faultReporter::state faultReporter::saved() const {
+    return state{lastOk, lastReport};
+}
+
+void faultReporter::restore(const state& s) {
+    lastOk = s.lastOk;
+    lastReport = s.lastReport;
+}
+
 void faultReporter::report(const wxDateTime* start, const wxDateTime& now, bool repeat) {
     if (enabled) {
         fault(repeat, now - *start);

@@ -10,6 +10,13 @@ public:
     typedef boost::function<void(bool repeat, const wxTimeSpan& duration)> faultNotice;
     typedef boost::function<void()> okNotice;
 
+    // What the reporter remembers of the fault, so that a reporter that takes over (the unit of a
+    // reloaded configuration) reports its end and repeats it in the same rhythm.
+    struct state {
+        bool lastOk = true;
+        wxDateTime lastReport;
+    };
+
     // A period below 1 minute means the fault is reported once.
     faultReporter(bool enabled, int period, const faultNotice& fault, const okNotice& ok);
 
@@ -17,6 +24,8 @@ public:
     void update(const wxDateTime* start, const wxDateTime& now, bool ok);
     // Back to ok without a notice: the next fault is a new one.
     void reset();
+    state saved() const;
+    void restore(const state& s);
 
 private:
     void report(const wxDateTime* start, const wxDateTime& now, bool repeat);

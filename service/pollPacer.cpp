@@ -1,12 +1,10 @@
 #include "service/pollPacer.h"
 
-#include <wx/utils.h>
-
 namespace {
 
 class sleepingPacer final : public pollPacer {
 public:
-    void betweenRounds() override { wxMilliSleep(1000); }
+    void betweenRounds(const waitFunction& wait) override { wait(std::chrono::seconds(1)); }
 };
 
 // Trivially destructible: never torn down, even while a detached helper still sleeps at exit.

@@ -15,6 +15,7 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/ref.hpp>
+#include <map>
 #include <stdexcept>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -58,7 +59,8 @@ qvService::qvService(const serviceCallbacks& callbacks)
 }
 
 qvService::~qvService() {
-    // Units report to the forwarder: stop them before anything else goes.
+    // Units report to the forwarder: stop them before anything else goes. The states a failed
+    // reload kept end with the store.
     units.stopAll();
 }
 
@@ -88,19 +90,31 @@ void qvService::startUnits() {
         logError("Configuration file format error");
         return;
     }
+    // A monitor is the same one when it names the same directory, in the same spelling: then its
+    // unit goes on from what the stopped one knew, whatever other settings changed, so that an
+    // edit neither drops an open alarm nor restarts the silence interval. Several monitors of one
+    // directory are matched in the order of the file.
+    std::map<std::string, int> seen;
     for (wxXmlNode* child = root->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (isElementNamed(child, "monitor")) {
-            startUnit(child, root);
+            const std::string dir = xmlAttribute(child, "dir").asString();
+            startUnit(child, root, unitStates::identity(dir, seen[dir]++));
         }
     }
+    // A monitor removed from the file, or whose directory changed, stops watching.
+    states.endAll();
 }
 
-void qvService::startUnit(wxXmlNode* monitor, wxXmlNode* root) {
+void qvService::startUnit(wxXmlNode* monitor, wxXmlNode* root, const unitStates::identity& who) {
     boost::function<mailer*()> mailers = mailerCreator(&forwarder, xmlElement(root));
     boost::function<dirMonitor*(std::string)> monitors = boost::ref(defaultMonitorFactoryInstance);
+    qvUnit::handOverFunction handOver = [this, who](std::unique_ptr<unitState> state) {
+        states.handOver(who, std::move(state));
+    };
     try {
         // The unit joins the group and deletes itself when its thread ends.
-        new qvUnit(&units, mailers, log, xmlElement(monitor), xmlElement(root), monitors);
+        new qvUnit(&units, mailers, log, xmlElement(monitor), xmlElement(root), monitors,
+                   states.take(who), handOver);
     } catch (const std::runtime_error&) {
         logError("Monitoring of " + xmlAttribute(monitor, "dir").asString() +
                  " could not be started: the system refused a new thread");
@@ -117,10 +131,12 @@ void qvService::setState(int requested) {
         } else if (state == statePaused && requested == stateStopped) {
             units.resumeAll();
             units.stopAll();
+            states.endAll();
         } else if (state == statePaused && requested == stateRunning) {
             units.resumeAll();
         } else if (state == stateRunning && requested == stateStopped) {
             units.stopAll();
+            states.endAll();
         } else if (state == stateRunning && requested == statePaused) {
             units.pauseAll();
         }
@@ -130,7 +146,12 @@ void qvService::setState(int requested) {
 
 bool qvService::reload() {
     warnAboutProgramKeyFile(log);
+    // The stopped units hand over what they know, their watches still running, to the units of
+    // the reloaded file. A file that cannot be loaded starts none: the states wait, watching, for
+    // a reload that can, whose units then report what arrived, and the silence, meanwhile.
+    states.keepHandedOver(true);
     units.stopAll();
+    states.keepHandedOver(false);
     start();
     // What the old units and configuration held and the new ones do not need, after a reload of
     // a smaller file for one, goes back to the system instead of staying with the service.

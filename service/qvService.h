@@ -2,6 +2,7 @@
 
 #include "mail/mailErrorLogger.h"
 #include "service/service.h"
+#include "service/unitStates.h"
 #include "support/threadGroup.h"
 #include "xmlconfig/xmlConfiguration.h"
 #include "xmlconfig/xmlFileLoad.h"
@@ -41,11 +42,15 @@ private:
     // Follows a refusal of the file with the loader's reason and the file's path.
     void logWhyNotLoaded(const fileLoadResult& loaded);
     // Starts one unit for every monitor element of the document as it stands, which has a root.
+    // Each goes on from the state of the stopped unit of its identity; the states that no unit
+    // takes end.
     void startUnits();
-    void startUnit(wxXmlNode* monitor, wxXmlNode* root);
+    void startUnit(wxXmlNode* monitor, wxXmlNode* root, const unitStates::identity& who);
 
     mailLogForwarder forwarder;
     xmlConfiguration configuration;
+    // Before the units: they hand their states over until they have ended.
+    unitStates states;
     threadGroup units;
     int state;
 };

@@ -50,10 +50,11 @@ bool longerThan(const wxTimeSpan& elapsed, int minutes) {
 
 qvUnit::qvUnit(threadGroup* group, const mailerCreatorFunction& mailers, const logFunction& logger,
                const xmlElement& monitor, const xmlElement& root,
-               const monitorFactoryFunction& monitors, const clockFunction& clk,
+               const monitorFactoryFunction& monitors, std::unique_ptr<unitState> state,
+               const handOverFunction& handover, const clockFunction& clk,
                std::chrono::steady_clock::duration grace)
     : controllableThread(group), createMailer(mailers), log(logger), monitorFactory(monitors),
-      clock(clk), mailGrace(grace) {
+      carried(std::move(state)), handOver(handover), clock(clk), mailGrace(grace) {
     wxXmlNode* m = monitor.node;
     bool okReports = xmlAttribute(m, "ok_reports").asBool();
     dir = xmlAttribute(m, "dir").asString();
@@ -132,18 +133,75 @@ qvUnit::~qvUnit() {
 
 wxThread::ExitCode qvUnit::threadBody() {
     if (!enableMonitoring) {
+        carried.reset(); // what the unit before knew, and its watch, end here
         return 0;
+    }
+    std::unique_ptr<dirMonitor> monitor = takeOverOrWatch();
+    if (!monitor) {
+        return 0;
+    }
+    while (!checkControl()) {
+        monitor->check(checkTimeoutMs);
+    }
+    handOverState(std::move(monitor));
+    return 0;
+}
+
+std::unique_ptr<dirMonitor> qvUnit::takeOverOrWatch() {
+    std::unique_ptr<unitState> state = std::move(carried);
+    if (state && state->monitor) {
+        std::unique_ptr<dirMonitor> monitor = std::move(state->monitor);
+        monitor->retarget(this);
+        adopt(*state);
+        return monitor;
     }
     std::unique_ptr<dirMonitor> monitor(monitorFactory(dir));
     bool watching = monitor && monitor->watch(dir, this, nullptr);
     lastAudio = clock();
     lastCheck = lastAudio;
-    if (watching) {
-        while (!checkControl()) {
-            monitor->check(checkTimeoutMs);
-        }
+    if (!watching) {
+        monitor.reset();
     }
-    return 0;
+    return monitor;
+}
+
+// The settings may have changed with the reload; they apply from now on, to what the unit before
+// knew. Silence that the unit before did not count is counted from now, and a fault of a kind no
+// longer checked ends without a notice, as one outside the allowed times does.
+void qvUnit::adopt(const unitState& state) {
+    lastCheck = state.lastCheck;
+    if (checkSilenceEnabled && state.lastAudio.IsValid()) {
+        lastAudio = state.lastAudio;
+        silenceMonitor.restore(state.silence);
+    } else {
+        lastAudio = clock();
+    }
+    if (checkWritable) {
+        writabilityMonitor.restore(state.writability);
+    }
+    if (checkSilenceEnabled && state.audioWhileStopping.IsValid()) {
+        audioArrived(state.audioWhileStopping);
+    }
+}
+
+void qvUnit::handOverState(std::unique_ptr<dirMonitor> monitor) {
+    if (!handOver) {
+        return;
+    }
+    std::unique_ptr<unitState> state(new unitState);
+    state->lastAudio = checkSilenceEnabled ? lastAudio : wxDateTime();
+    state->lastCheck = lastCheck;
+    state->audioWhileStopping = audioWhileStopping;
+    state->silence = silenceMonitor.saved();
+    state->writability = writabilityMonitor.saved();
+    state->monitor = std::move(monitor);
+    handOver(std::move(state));
+}
+
+// Asked before each observation: a notice under way when the stop came may finish within the
+// grace, but no other begins. The unit that takes over makes the observation instead.
+bool qvUnit::stopping() const {
+    return stopRequestedFor(std::chrono::steady_clock::duration::zero());
 }
 
 void qvUnit::added(const std::string& path) {
@@ -152,12 +210,15 @@ void qvUnit::added(const std::string& path) {
     }
     wxDateTime now = clock();
     if (isAudio(path)) {
-        audioReceived(now);
+        audioArrived(now);
     }
 }
 
 void qvUnit::idle() {
     outputDebugString("idle");
+    if (stopping()) {
+        return;
+    }
     wxDateTime now = clock();
     bool allowed = true;
     for (auto it = restrictions.begin(); allowed && it != restrictions.end(); ++it) {
@@ -168,13 +229,22 @@ void qvUnit::idle() {
         writabilityMonitor.update(&lastCheck, now, ok);
         lastCheck = now;
     }
-    if (checkSilenceEnabled) {
+    if (checkSilenceEnabled && !stopping()) {
         if (allowed) {
             checkSilence(now);
         } else {
             resetSilence(now);
         }
     }
+}
+
+// Audio seen once the unit was told to stop is kept for the unit that takes over.
+void qvUnit::audioArrived(const wxDateTime& now) {
+    if (stopping()) {
+        audioWhileStopping = now;
+        return;
+    }
+    audioReceived(now);
 }
 
 void qvUnit::audioReceived(const wxDateTime& now) {

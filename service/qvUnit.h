@@ -3,12 +3,14 @@
 #include "service/dirMonitor.h"
 #include "service/faultMonitor.h"
 #include "service/qvRestriction.h"
+#include "service/unitState.h"
 #include "support/controllableThread.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <boost/function.hpp>
 #include <chrono>
 #include <list>
+#include <memory>
 #include <string>
 #include <wx/datetime.h>
 
@@ -24,6 +26,7 @@ public:
     typedef boost::function<void(unsigned, std::list<std::string>)> logFunction;
     typedef boost::function<dirMonitor*(std::string)> monitorFactoryFunction;
     typedef boost::function<wxDateTime()> clockFunction;
+    typedef boost::function<void(std::unique_ptr<unitState>)> handOverFunction;
 
     // How long a notice under way may go on once the unit is told to stop (a reload or the
     // service's stop): a healthy server answers within milliseconds, and a dead one must not
@@ -31,11 +34,13 @@ public:
     static constexpr std::chrono::seconds mailGraceAtStop{5};
 
     // Reads the monitor element (and the root's defaults), joins the group and starts the thread.
-    // The clock is the system clock and the grace mailGraceAtStop, unless a test supplies its own.
+    // The unit goes on from the state of the unit it replaces, when there is one (its watch, and
+    // what it knew), or else watches from now on; told to stop, it hands its state over. The clock
+    // is the system clock and the grace mailGraceAtStop, unless a test supplies its own.
     qvUnit(threadGroup* group, const mailerCreatorFunction& createMailer, const logFunction& log,
            const xmlElement& monitor, const xmlElement& root,
-           const monitorFactoryFunction& monitorFactory,
-           const clockFunction& clock = &wxDateTime::UNow,
+           const monitorFactoryFunction& monitorFactory, std::unique_ptr<unitState> carried,
+           const handOverFunction& handOver, const clockFunction& clock = &wxDateTime::UNow,
            std::chrono::steady_clock::duration mailGrace = mailGraceAtStop);
     ~qvUnit() override;
 
@@ -46,6 +51,14 @@ private:
     void added(const std::string& path) override;
     void idle() override;
 
+    // The watch and the state it carried over, or a new watch; null when none can be made.
+    std::unique_ptr<dirMonitor> takeOverOrWatch();
+    void adopt(const unitState& state);
+    void handOverState(std::unique_ptr<dirMonitor> monitor);
+    // True once the unit has been told to stop: it then starts no new notice.
+    bool stopping() const;
+
+    void audioArrived(const wxDateTime& now);
     void audioReceived(const wxDateTime& now);
     void checkSilence(const wxDateTime& now);
     void resetSilence(const wxDateTime& now);
@@ -69,10 +82,14 @@ private:
     mailerCreatorFunction createMailer;
     logFunction log;
     monitorFactoryFunction monitorFactory;
+    std::unique_ptr<unitState> carried;
+    handOverFunction handOver;
     clockFunction clock;
     const std::chrono::steady_clock::duration mailGrace;
     faultMonitor silenceMonitor;
     faultMonitor writabilityMonitor;
     wxDateTime lastAudio;
     wxDateTime lastCheck;
+    // Seen while stopping, for the unit that takes over to report; invalid when none.
+    wxDateTime audioWhileStopping;
 };

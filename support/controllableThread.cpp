@@ -81,6 +81,13 @@ bool controllableThread::stopRequestedFor(std::chrono::steady_clock::duration gr
     return at != notRequested && now - at >= grace.count();
 }
 
+void controllableThread::waitForCommand(std::chrono::milliseconds time) {
+    if (commandReady.WaitTimeout(static_cast<unsigned long>(time.count())) == wxSEMA_NO_ERROR) {
+        // Its controller waits for the acknowledgement, so nothing else is posted meanwhile.
+        commandReady.Post();
+    }
+}
+
 void controllableThread::send(int newCommand) {
     acknowledge.Wait();
     if (left) {

@@ -36,6 +36,11 @@ protected:
     // about the grace.
     bool stopRequestedFor(std::chrono::steady_clock::duration grace) const;
 
+    // Thread side: waits at most the time given, less when a command comes, which stays for
+    // checkControl. A thread that sleeps between its rounds sleeps here, so that a stop does not
+    // wait for the end of its sleep.
+    void waitForCommand(std::chrono::milliseconds time);
+
     threadGroup* getGroup() const { return group; }
 
     // Creates and runs the thread; the last statement of every derived constructor, since the

@@ -75,6 +75,34 @@ TEST(stalledServer, anAttemptUnderWayIsAbandonedOnRequestAndNoOtherFollows) {
     }
 }
 
+// How soon a stop reaches the attempt depends on how often the check is asked while the server
+// says nothing: many times a second, so that a stop is held no more than a moment past its
+// grace. Asked once a second, the thirtieth answer would come after about half a minute. (While
+// it waits for the answer to the message, libcurl itself looks only once a second.)
+TEST(stalledServer, theCheckIsAskedManyTimesASecondWhileTheServerDoesNotGreet) {
+    smtpTestServerOptions options;
+    options.silent = smtpTestServerOptions::silentAtGreeting;
+    smtpTestServer server(options);
+    recordingMailLogger log;
+    auto m = mailerFor(server, &log);
+    std::atomic<int> askedWhileHeld{0};
+    m->setAbandonCheck([&] {
+        if (server.count("connect") == 1) {
+            ++askedWhileHeld;
+        }
+        return askedWhileHeld >= 30;
+    });
+    std::future<bool> sending = std::async(std::launch::async, [&] { return m->send(); });
+    const bool ended = sending.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "asked " << askedWhileHeld << " times";
+    if (!ended) {
+        server.stop();
+    }
+    EXPECT_FALSE(sending.get());
+    EXPECT_EQ(log.all(),
+              std::vector<std::string>{transferFailure(urlOf(server), CURLE_ABORTED_BY_CALLBACK)});
+}
+
 TEST(stalledServer, aSenderAskedToStopBeforeSendingMakesNoAttempt) {
     smtpTestServer server;
     recordingMailLogger log;

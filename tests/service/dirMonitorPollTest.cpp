@@ -358,3 +358,24 @@ TEST_F(dirMonitorPollTest, noHelperOutlivesItsMonitorWhileSubDirectoriesAppear) 
         awaitHelpersGone();
     }
 }
+
+// A monitor goes without waiting for its helpers' sleep between rounds, so that a stop or reload
+// that ends many polling watches one after the other takes no longer than ending one.
+TEST(dirMonitorPollEnd, helpersSleepingBetweenRoundsEndAtOnceWhenTheMonitorGoes) {
+    // Sleeps an hour between rounds, unless the helper is told to stop.
+    struct patientPacer : pollPacer {
+        void betweenRounds(const waitFunction& wait) override {
+            asleep.update([this] { ++sleepers; });
+            wait(std::chrono::hours(1));
+        }
+        awaiting::board asleep;
+        int sleepers = 0;
+    } pacer;
+    scratchFolder folder;
+    writeFile(fs::path(folder.path()) / "a" / "b" / "take.au", "x");
+    recorder visitor;
+    auto monitor = std::make_unique<dirMonitorPoll>(pacer);
+    ASSERT_TRUE(monitor->watch(folder.path(), &visitor, nullptr));
+    pacer.asleep.await("every helper asleep", [&] { return pacer.sleepers >= 3; });
+    mustEnd("the end of the monitor", [&] { monitor.reset(); });
+}

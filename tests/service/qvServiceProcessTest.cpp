@@ -3,6 +3,7 @@
 
 #include "mail/transferLimits.h"
 #include "mailStackFiles.h"
+#include "service/qvUnit.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
@@ -105,6 +106,38 @@ public:
                "' enable_monitoring='true' check_silence='true' error_log='true' "
                "ok_reports='true' " +
                more + "/>";
+    }
+
+    // How many times the service has reported its state: a reload ends with a report.
+    unsigned statusReports() {
+        serviceStatusRecord record;
+        return readServiceStatusFile(serviceStatusFile("Quorvel"), record) ? record.reports : 0;
+    }
+
+    // Waits until the reloads under way have ended, and then until a service of one unit has been
+    // through a whole quiet wait, after which a unit would have raised its alarm.
+    bool awaitReloadsAndAQuietWait(unsigned reportsBefore, int reloads) {
+        if (!waitFor([&] { return statusReports() >= reportsBefore + reloads; })) {
+            return false;
+        }
+        auto quietWaits = [&] {
+            std::string trace = root.debugOutput();
+            int lines = 0;
+            for (std::string::size_type at = 0;
+                 (at = trace.find("idle\n", at)) != std::string::npos; ++at) {
+                ++lines;
+            }
+            return lines;
+        };
+        // The second one to begin begins after the first has ended.
+        const int before = quietWaits();
+        return waitFor([&] { return quietWaits() >= before + 2; });
+    }
+
+    // How many events from the start up to the position given are the entry.
+    int countBefore(const std::string& entry, int end) {
+        std::vector<std::string> events = root.events();
+        return static_cast<int>(std::count(events.begin(), events.begin() + end, entry));
     }
 
     // Starts the service with a FIFO in the place of a file that its start opens, sends the signal
@@ -318,6 +351,159 @@ TEST_F(qvServiceProcess, reloadRestartsTheUnitsFromTheFileAndSurvivesADamagedFil
         << "a good file recovers";
 }
 
+// A reload goes on from what each unit knew: an alarm raised before it ends with its recovery
+// event after it, and the unit of the reloaded file raises no second alarm for the same silence.
+TEST_F(qvServiceProcess, anAlarmRaisedBeforeAReloadGetsItsRecoveryAfterIt) {
+    std::string dir = recordings("studio");
+    writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    const unsigned reports = statusReports();
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitReloadsAndAQuietWait(reports, 1));
+
+    std::ofstream(dir + "/take.au") << "audio";
+    ASSERT_TRUE(awaitEvent(audio(dir)));
+    const int recovered = find(audio(dir));
+    EXPECT_EQ(countBefore(silence(dir), recovered), 1) << "no second alarm";
+    EXPECT_LT(find(reloading), recovered);
+}
+
+// Audio written into silent directories while a reload stops their units and starts the new ones
+// is reported for every directory: the watches go on through the reload.
+TEST_F(qvServiceProcess, audioThatArrivesDuringAReloadIsReportedInEveryDirectory) {
+    const int directories = 300;
+    std::vector<std::string> dirs;
+    std::string monitors;
+    for (int i = 0; i < directories; ++i) {
+        dirs.push_back(recordings("channel-" + std::to_string(i)));
+        monitors += quickMonitor(dirs.back());
+    }
+    writeConfiguration("<qv-config>" + monitors + "</qv-config>");
+    childProcess& service = start();
+    auto counted = [&](const std::string& prefix) {
+        int n = 0;
+        for (const std::string& event : root.events()) {
+            n += event.compare(0, prefix.size(), prefix) == 0;
+        }
+        return n;
+    };
+    const std::string silent = "Error Quorvel 0xC0000065 ", heard = "Success Quorvel 0x0000012D ";
+    ASSERT_TRUE(waitFor([&] { return counted(silent) >= directories; }, std::chrono::seconds(60)));
+
+    kill(service.id(), SIGHUP);
+    for (const std::string& dir : dirs) {
+        std::ofstream(dir + "/take.au") << "audio";
+    }
+    EXPECT_TRUE(waitFor([&] { return counted(heard) >= directories; }, std::chrono::seconds(60)));
+    for (const std::string& dir : dirs) {
+        EXPECT_TRUE(hasEvent(audio(dir))) << dir;
+    }
+}
+
+// Saves in a row (each reload asked for while the one before runs) stop units right after their
+// start: such a unit starts no notice, and the alarm of one silence is mailed once.
+TEST_F(qvServiceProcess, fiveReloadsInARowMailTheAlarmOfOneSilenceOnce) {
+    smtpTestServer server;
+    std::string dir = recordings("studio");
+    writeConfiguration("<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+                       "' sender='qv@example.org'>" +
+                       quickMonitor(dir, "error_email='true' email='a@example.org'") +
+                       "</qv-config>");
+    childProcess& service = start();
+    ASSERT_TRUE(waitUntilRunning());
+    const unsigned reports = statusReports();
+    for (int reload = 1; reload <= 5; ++reload) {
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(waitFor([&] { return countEvents(reloading) == reload; }));
+    }
+    ASSERT_TRUE(awaitReloadsAndAQuietWait(reports, 5));
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+
+    std::ofstream(dir + "/take.au") << "audio";
+    ASSERT_TRUE(awaitEvent(audio(dir)));
+    EXPECT_EQ(countBefore(silence(dir), find(audio(dir))), 1);
+    ASSERT_TRUE(server.waitForMessages(2));
+    std::vector<receivedMessage> messages = server.messages();
+    EXPECT_EQ(subjects({messages[0], messages[1]}),
+              (std::vector<std::string>{
+                  "a@example.org : No audio is being received in " + dir + ".",
+                  "a@example.org : [notice] Audio has been received in " + dir + "."}));
+}
+
+// While the file cannot be loaded no unit runs, but the watches go on: the reload that loads it
+// again reports the audio that arrived meanwhile, which the old units had not seen.
+TEST_F(qvServiceProcess, aGoodReloadAfterAFailedOneReportsTheAudioOfTheOutage) {
+    std::string dir = recordings("studio");
+    const std::string good = "<qv-config>" + quickMonitor(dir) + "</qv-config>";
+    writeConfiguration(good);
+    childProcess& service = start();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+
+    writeConfiguration("<qv-config><monitor");
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(error("Configuration file missing")));
+    std::ofstream(dir + "/take.au") << "audio";
+
+    writeConfiguration(good);
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(audio(dir)));
+    EXPECT_EQ(countBefore(silence(dir), find(audio(dir))), 1);
+    EXPECT_LT(find(error("Configuration file missing")), find(audio(dir)));
+}
+
+// The watches that a reload drops, and those that a failed reload keeps until the stop, end at
+// once: a polling watch does not wait for its helpers' sleep, so that a hundred of them ended one
+// after the other hold neither the reload nor the stop.
+TEST_F(qvServiceProcess, pollingWatchesEndAtOnceWhenAReloadDropsThemOrAStopEndsThem) {
+    const int directories = 100;
+    // Directories that do not exist are watched by polling.
+    auto configuration = [&](const std::string& spelling) {
+        std::string monitors;
+        for (int i = 0; i < directories; ++i) {
+            monitors +=
+                quickMonitor(root.path() + "/recordings/missing-" + std::to_string(i) + spelling);
+        }
+        return "<qv-config>" + monitors + "</qv-config>";
+    };
+    auto alarms = [&] {
+        int n = 0;
+        for (const std::string& event : root.events()) {
+            n += event.compare(0, 25, "Error Quorvel 0xC0000065 ") == 0;
+        }
+        return n;
+    };
+    struct endingCase {
+        const char* name;
+        std::function<void(childProcess&)> end;
+    };
+    const endingCase cases[] = {
+        {"a reload that names every directory anew",
+         [&](childProcess& service) {
+             const unsigned reports = statusReports();
+             writeConfiguration(configuration("/"));
+             kill(service.id(), SIGHUP);
+             EXPECT_TRUE(waitFor([&] { return statusReports() > reports; }));
+         }},
+        {"a stop after a failed reload",
+         [&](childProcess& service) {
+             writeConfiguration("<qv-config><monitor");
+             kill(service.id(), SIGHUP);
+             ASSERT_TRUE(awaitEvent(error("Configuration file missing")));
+         }},
+    };
+    for (const endingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root.eventLogFile());
+        writeConfiguration(configuration(""));
+        childProcess& service = start();
+        ASSERT_TRUE(waitFor([&] { return alarms() >= directories; }));
+        c.end(service);
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    }
+}
+
 // A directory that is not there when the service starts, and one that is deleted and made again,
 // are watched once they exist: audio that arrives there ends their silence.
 TEST_F(qvServiceProcess, directoriesThatAppearLaterOrComeBackAreWatched) {
@@ -353,21 +539,24 @@ TEST_F(qvServiceProcess, aReloadKeepsNoMemoryThatTheReplacedConfigurationHeld) {
         const char* name;
         bool keepsNotes;
     };
-    const reloadCase cases[] = {{"the same file", true}, {"a file without the notes", false}};
+    const reloadCase cases[] = {{"a file with the same notes", true},
+                                {"a file without the notes", false}};
     for (const reloadCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string dir =
             recordings(std::string("reloaded-") + (c.keepsNotes ? "same" : "smaller"));
         writeConfiguration("<qv-config>" + quickMonitor(dir) + notes + "</qv-config>");
         childProcess& service = start();
-        // Each start of the unit reports silence at its first quiet wait, after the reload's end.
         ASSERT_TRUE(waitFor([&] { return countEvents(silence(dir)) == 1; }));
         const long started = processStatusKib(std::to_string(service.id()), "VmRSS");
-        writeConfiguration("<qv-config>" + quickMonitor(dir) + (c.keepsNotes ? notes : "") +
-                           "</qv-config>");
-        for (int reload = 2; reload <= 3; ++reload) {
+        // Each reload spells the directory anew, so that its unit starts afresh and reports
+        // silence at its first quiet wait, after the reload's end.
+        for (int reload = 1; reload <= 2; ++reload) {
+            const std::string spelling = dir + std::string(reload, '/');
+            writeConfiguration("<qv-config>" + quickMonitor(spelling) +
+                               (c.keepsNotes ? notes : "") + "</qv-config>");
             kill(service.id(), SIGHUP);
-            ASSERT_TRUE(waitFor([&] { return countEvents(silence(dir)) == reload; }));
+            ASSERT_TRUE(waitFor([&] { return countEvents(silence(spelling)) == 1; }));
         }
         const long reloaded = processStatusKib(std::to_string(service.id()), "VmRSS");
         ASSERT_GT(started, 0);
@@ -950,16 +1139,21 @@ TEST_F(qvServiceProcess, aRefusedConfigurationIsFollowedByTheReasonAndHoldsNoSto
 
 // A mail server that stops answering must hold neither a reload nor a stop for longer than a few
 // seconds: the notice under way is abandoned, and no further attempt or recipient is tried. The
-// production bounds of a transfer (tens of seconds per attempt) stay in force.
+// production bounds of a transfer (tens of seconds per attempt) stay in force. A stop ends a
+// moment after the grace the notice under way is given; while libcurl waits for the answer to
+// the message, it looks at the transfer only once a second.
 TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
     struct silenceCase {
         const char* name;
         smtpTestServerOptions::silence silent;
         const char* heldAt; // the server's event once it holds a notice
+        std::chrono::milliseconds pastTheGrace;
     };
     const silenceCase cases[] = {
-        {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect"},
-        {"no reply to the message", smtpTestServerOptions::silentAfterData, "message"},
+        {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect",
+         std::chrono::milliseconds(1000)},
+        {"no reply to the message", smtpTestServerOptions::silentAfterData, "message",
+         std::chrono::milliseconds(2000)},
     };
     // Half the shortest production bound: a notice that was not abandoned would hold longer,
     // and a busy machine has time to spare.
@@ -993,7 +1187,8 @@ TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
         auto stopSent = std::chrono::steady_clock::now();
         kill(service.id(), SIGTERM);
         EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
-        EXPECT_LT(std::chrono::steady_clock::now() - stopSent, fewSeconds);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopSent,
+                  qvUnit::mailGraceAtStop + c.pastTheGrace);
 
         EXPECT_EQ(server.count("connect"), 2) << "one attempt per start, to the first recipient";
         std::vector<std::string> seen = server.events();

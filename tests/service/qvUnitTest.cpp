@@ -309,3 +309,263 @@ TEST(qvUnit, aStopLetsTheNoticeUnderWayGoOutToEveryRecipientWithinTheGrace) {
     EXPECT_EQ(unit.journal, (std::vector<std::string>{"event 3221225573", "mail a@example.org",
                                                       "mail b@example.org", "mail c@example.org"}));
 }
+
+namespace {
+
+// Each event as its kind and its last insertion string, the duration of a silence.
+std::vector<std::string> entries(const std::vector<unitHarness::event>& events) {
+    const std::map<unsigned, std::string> kinds = {{silenceEvent, "silence"},
+                                                   {notWritableEvent, "not writable"},
+                                                   {audioEvent, "audio"},
+                                                   {writableEvent, "writable"}};
+    std::vector<std::string> result;
+    for (const auto& e : events) {
+        result.push_back(kinds.at(e.id) + " " + e.strings.back());
+    }
+    return result;
+}
+
+// Each mail as its recipient and subject.
+std::vector<std::string> mailed(const std::vector<unitHarness::sentMail>& mails) {
+    std::vector<std::string> result;
+    for (const auto& m : mails) {
+        result.push_back(m.recipient + " " + m.subject);
+    }
+    return result;
+}
+
+} // namespace
+
+// A reload (every save of the configuration) hands the stopped unit's state to the unit of the
+// reloaded file: saved more often than the interval, the file must not hold the alarm off, and
+// the alarm's text must say how long the silence really lasted.
+TEST(qvUnitReload, theSilenceIntervalRunsOnAcrossAReload) {
+    localZone zone("UTC");
+    const std::string monitor = config("dir='/rec' check_silence='true' silence_interval='1' "
+                                       "error_log='true' error_email='true'");
+    unitHarness unit;
+    unit.start(monitor);
+    unit.idleAt(0.67); // 40 s after the start, when silence began
+    unit.reload(monitor);
+    unit.idleAt(1.1);
+    EXPECT_EQ(entries(unit.events), std::vector<std::string>{"silence 00 hours 01 minutes"});
+    ASSERT_EQ(unit.mails.size(), 1u);
+    EXPECT_EQ(unit.mails[0].body, "The directory /rec hasn't been active (no audio received) for "
+                                  "00 hours 01 minutes (since 12:00 +0000 Mon, 05 Jan 2026).");
+    EXPECT_EQ(unit.watchedPaths.size(), 1u) << "the watch goes on";
+}
+
+TEST(qvUnitReload, anOpenAlarmKeepsTheRhythmOfItsRepeatsAndGetsItsRecoveryNotice) {
+    const std::string monitor =
+        config("dir='/rec' check_silence='true' silence_interval='10' error_log='true' "
+               "error_email='true' email_periodically='true' email_period='30' ok_reports='true'");
+    unitHarness unit;
+    unit.start(monitor);
+    unit.idleAt(11);
+    unit.reload(monitor);
+    unit.idleAt(40); // 29 minutes after the alarm: too early for its repeat
+    unit.reload(monitor);
+    unit.idleAt(41.5);
+    unit.addedAt(42, "take.au");
+    EXPECT_EQ(entries(unit.events), (std::vector<std::string>{"silence 00 hours 11 minutes",
+                                                              "audio 00 hours 00 minutes"}))
+        << "no second alarm";
+    EXPECT_EQ(mailed(unit.mails),
+              (std::vector<std::string>{
+                  "ops@example.org Studio 1: No audio is being received in /rec.",
+                  "ops@example.org Studio 1: No audio is being received in /rec (still).",
+                  "ops@example.org Studio 1: [notice] Audio has been received in /rec."}));
+    ASSERT_EQ(unit.mails.size(), 3u);
+    EXPECT_NE(unit.mails[1].body.find("for 00 hours 41 minutes"), std::string::npos);
+}
+
+TEST(qvUnitReload, aDirectoryNotWritableBeforeAReloadIsReportedWritableAgainAfterIt) {
+    scratchFolder scratch;
+    const std::string monitor =
+        config("dir='" + scratch.path() +
+               "' check_writable='true' silence_interval='10' error_log='true' ok_reports='true'");
+    unitHarness unit;
+    unit.start(monitor);
+    fs::remove_all(scratch.path());
+    std::ofstream(scratch.path()) << "a file where the directory was";
+    unit.idleAt(4); // past the probe period of 10 / 5 + 1 = 3 minutes
+    unit.reload(monitor);
+    fs::remove(scratch.path());
+    fs::create_directories(scratch.path());
+    unit.idleAt(8);
+    EXPECT_EQ(ids(unit.events), (std::vector<unsigned>{notWritableEvent, writableEvent}));
+}
+
+// The state goes on whatever else the reload changed: an admin who changes the interval or the
+// recipients while an alarm is open must not lose its end. A kind of check that is switched off
+// ends its fault silently, as the end of the allowed times does.
+TEST(qvUnitReload, theReloadedSettingsApplyToWhatTheUnitBeforeKnew) {
+    const std::string logged = "error_log='true' ok_reports='true' ";
+    const std::string silence10 = "dir='/rec' check_silence='true' silence_interval='10' ";
+    const std::string mailedEvery5 =
+        "error_email='true' email_periodically='true' email_period='5' ";
+    struct settingsCase {
+        const char* name;
+        std::string before, after;
+        std::function<void(unitHarness&)> first, then; // the steps before and after the reload
+        std::vector<std::string> events, mails;
+    };
+    const settingsCase cases[] = {
+        {"a longer interval counts from the last audio",
+         config(silence10 + logged),
+         config("dir='/rec' check_silence='true' silence_interval='20' " + logged),
+         [](unitHarness& u) { u.idleAt(5); },
+         [](unitHarness& u) {
+             u.idleAt(15); // past the old interval, not the new one
+             u.idleAt(21);
+         },
+         {"silence 00 hours 21 minutes"},
+         {}},
+        {"silence checking switched off and on again counts afresh",
+         config(silence10 + logged + mailedEvery5),
+         config("dir='/rec' check_silence='false' " + logged + mailedEvery5),
+         [](unitHarness& u) { u.idleAt(11); },
+         [&](unitHarness& u) {
+             u.addedAt(12, "unseen.au");
+             u.reload(config(silence10 + logged + mailedEvery5));
+             u.idleAt(20);
+             u.idleAt(24);
+         },
+         {"silence 00 hours 11 minutes", "silence 00 hours 12 minutes"},
+         {"ops@example.org Studio 1: No audio is being received in /rec.",
+          "ops@example.org Studio 1: No audio is being received in /rec."}},
+        {"e-mail switched on during an alarm mails its end, and no second alarm",
+         config(silence10 + logged),
+         config(silence10 + logged + "error_email='true'"),
+         [](unitHarness& u) { u.idleAt(11); },
+         [](unitHarness& u) {
+             u.idleAt(12);
+             u.addedAt(13, "take.au");
+         },
+         {"silence 00 hours 11 minutes", "audio 00 hours 00 minutes"},
+         {"ops@example.org Studio 1: [notice] Audio has been received in /rec."}},
+        {"new recipients and system name take the alarm's end",
+         config(silence10 + "error_email='true' ok_reports='true'"),
+         config(silence10 + "error_email='true' ok_reports='true' email='desk@example.org'", "",
+                "sysid='Studio 2'"),
+         [](unitHarness& u) { u.idleAt(11); },
+         [](unitHarness& u) { u.addedAt(12, "take.au"); },
+         {},
+         {"ops@example.org Studio 1: No audio is being received in /rec.",
+          "desk@example.org Studio 2: [notice] Audio has been received in /rec."}},
+        {"writability no longer checked: the silence alarm no longer says not writable",
+         config("dir='/nonexistent/qv' check_writable='true' check_silence='true' "
+                "silence_interval='0' error_email='true'"),
+         config("dir='/nonexistent/qv' check_silence='true' silence_interval='0' "
+                "error_email='true'"),
+         [](unitHarness& u) { u.idleAt(1.5); },
+         [](unitHarness& u) {
+             u.addedAt(2, "take.au");
+             u.idleAt(3);
+         },
+         {},
+         {"ops@example.org Studio 1: [error] The directory /nonexistent/qv is not writable.",
+          "ops@example.org Studio 1: No audio is being received in /nonexistent/qv (not "
+          "writable!).",
+          "ops@example.org Studio 1: No audio is being received in /nonexistent/qv."}},
+    };
+    for (const settingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unitHarness unit;
+        unit.start(c.before);
+        c.first(unit);
+        unit.reload(c.after);
+        c.then(unit);
+        EXPECT_EQ(entries(unit.events), c.events);
+        EXPECT_EQ(mailed(unit.mails), c.mails);
+    }
+}
+
+// A unit told to stop while it waits starts no notice of what that wait brings, which would hold
+// the stop (five saves in a row mailed one alarm several times): the unit that takes over makes
+// the observation instead, and audio seen meanwhile is reported by it.
+TEST(qvUnitReload, aStoppingUnitStartsNoNoticeAndTheUnitThatTakesOverMakesTheObservation) {
+    const std::string monitor =
+        config("dir='/rec' check_silence='true' silence_interval='10' error_log='true' "
+               "error_email='true' ok_reports='true'");
+    struct stoppingCase {
+        const char* name;
+        std::function<void(unitHarness&)> before, whileStopping, after;
+        std::vector<std::string> stopped, taken;
+    };
+    const stoppingCase cases[] = {
+        {"silence due",
+         [](unitHarness&) {},
+         [](unitHarness& u) { u.queueIdleAt(11); },
+         [](unitHarness& u) { u.idleAt(12); },
+         {},
+         {"silence 00 hours 12 minutes"}},
+        {"audio arrives during an alarm",
+         [](unitHarness& u) { u.idleAt(11); },
+         [](unitHarness& u) { u.queueAddedAt(12, "take.au"); },
+         [](unitHarness& u) {
+             ASSERT_TRUE(u.awaitEvents(2));
+             u.idleAt(21); // nine minutes after the audio
+         },
+         {"silence 00 hours 11 minutes"},
+         {"silence 00 hours 11 minutes", "audio 00 hours 00 minutes"}},
+    };
+    for (const stoppingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unitHarness unit;
+        unit.start(monitor);
+        c.before(unit);
+        const std::size_t mailsBefore = unit.mails.size();
+        unit.holdSteps();
+        c.whileStopping(unit);
+        ASSERT_TRUE(unit.awaitHeldStep());
+        awaiting::background stopping([&] { unit.stop(); });
+        awaiting::until("the stop was sent", [&] { return unit.group.stopUnderWay(); });
+        unit.releaseSteps();
+        stopping.finish("the stop");
+        EXPECT_EQ(entries(unit.events), c.stopped);
+        EXPECT_EQ(unit.mails.size(), mailsBefore);
+        ASSERT_NE(unit.handedOverState(), nullptr);
+
+        unit.start(monitor);
+        c.after(unit);
+        EXPECT_EQ(entries(unit.events), c.taken);
+    }
+}
+
+// A reload whose file cannot be loaded starts no unit; the state waits, its watch running, for a
+// reload that can: that unit reports the silence of the outage, counted from the last audio
+// before it, and audio that arrived during the outage.
+TEST(qvUnitReload, theUnitOfAGoodReloadAfterAFailedOneReportsTheOutage) {
+    const std::string monitor = config(
+        "dir='/rec' check_silence='true' silence_interval='10' error_log='true' ok_reports='true'");
+    unitHarness unit;
+    unit.start(monitor);
+    unit.addedAt(1, "take.au");
+    unit.stop();
+    unit.timeIs(20);
+    unit.start(monitor);
+    unit.idleAt(25);
+    unit.stop();
+    unit.queueAddedAt(40, "during-the-outage.au");
+    unit.start(monitor);
+    ASSERT_TRUE(unit.awaitEvents(2));
+    EXPECT_EQ(entries(unit.events), (std::vector<std::string>{"silence 00 hours 24 minutes",
+                                                              "audio 00 hours 00 minutes"}));
+}
+
+TEST(qvUnitReload, monitoringSwitchedOffEndsTheWatchAndForgetsTheAlarm) {
+    const std::string on = config(
+        "dir='/rec' check_silence='true' silence_interval='10' error_log='true' ok_reports='true'");
+    unitHarness unit;
+    unit.start(on);
+    unit.idleAt(11);
+    unit.reload("<qv-config><monitor dir='/rec' check_silence='true' error_log='true' "
+                "ok_reports='true'/></qv-config>");
+    EXPECT_TRUE(unit.ended()) << "the watch ends with the unit";
+    unit.reload(on);
+    unit.idleAt(12);
+    unit.addedAt(13, "take.au");
+    EXPECT_EQ(ids(unit.events), std::vector<unsigned>{silenceEvent}) << "the alarm was forgotten";
+    EXPECT_EQ(unit.watchedPaths.size(), 2u) << "watched afresh";
+}

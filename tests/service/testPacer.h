@@ -15,12 +15,12 @@ class testPacer : public pollPacer {
 public:
     explicit testPacer(bool steppedRounds = false) : stepped(steppedRounds) {}
 
-    void betweenRounds() override {
+    void betweenRounds(const waitFunction& wait) override {
         rounds.update([this] { ++count; });
         if (stepped) {
             permits.Wait();
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            wait(std::chrono::milliseconds(1));
         }
     }
 

@@ -31,9 +31,13 @@ public:
     };
 
     unitHarness() : origin(utc(2026, 1, 5, 12, 0)), now(origin) {}
-    ~unitHarness() { group.stopAll(); }
+    ~unitHarness() {
+        group.stopAll();
+        handedOver.reset(); // its monitor reports to this harness
+    }
 
-    // Starts a unit from the first monitor element of the configuration text. With real monitors
+    // Starts a unit from the first monitor element of the configuration text; it goes on from the
+    // state that the unit before handed over at its stop, when there is one. With real monitors
     // the unit watches its directory through the system and its clock moves on two minutes at
     // every reading, so that every quiet wait is late enough for a probe.
     void start(const std::string& configuration, bool realMonitors = false) {
@@ -50,11 +54,17 @@ public:
                 std::lock_guard<std::mutex> guard(lock);
                 events.push_back({id, strings});
                 journal.push_back("event " + std::to_string(id));
+                changedState.notify_all();
             },
             xmlElement(monitor), xmlElement(root),
             [this, realMonitors](std::string path) {
                 return realMonitors ? defaultMonitorFactoryInstance(path)
                                     : static_cast<dirMonitor*>(new scriptedMonitor(this, path));
+            },
+            takeHandedOver(),
+            [this](std::unique_ptr<unitState> state) {
+                std::lock_guard<std::mutex> guard(lock);
+                handedOver = std::move(state);
             },
             [this, realMonitors] {
                 std::lock_guard<std::mutex> guard(lock);
@@ -66,6 +76,43 @@ public:
             mailGrace);
     }
 
+    // Stops the unit, as a reload does first; its state waits for the next start.
+    void stop() { group.stopAll(); }
+    // A reload: the unit stops, and a unit of the configuration takes its place.
+    void reload(const std::string& configuration) {
+        stop();
+        start(configuration);
+    }
+    // The state the stopped unit handed over; null when there is none.
+    const unitState* handedOverState() {
+        std::lock_guard<std::mutex> guard(lock);
+        return handedOver.get();
+    }
+
+    // Steps queued from now on keep the unit inside its wait until released, so that a test can
+    // tell it to stop meanwhile.
+    void holdSteps() {
+        std::lock_guard<std::mutex> guard(lock);
+        stepsHeld = true;
+    }
+    void releaseSteps() {
+        std::lock_guard<std::mutex> guard(lock);
+        stepsHeld = false;
+        changedState.notify_all();
+    }
+    // Waits until the unit waits on a held step.
+    bool awaitHeldStep() {
+        std::unique_lock<std::mutex> guard(lock);
+        return changedState.wait_for(guard, std::chrono::seconds(30),
+                                     [this] { return heldInCheck; });
+    }
+
+    // The clock moves on without a step: time passes while no unit runs.
+    void timeIs(double minutes) {
+        std::lock_guard<std::mutex> guard(lock);
+        now = at(minutes);
+    }
+
     // A quiet wait that ends the given number of minutes after the start.
     void idleAt(double minutes) { step(minutes, "", true); }
     // The same, without waiting until the unit has handled it.
@@ -75,12 +122,23 @@ public:
     }
     // An entry appears at that moment.
     void addedAt(double minutes, const std::string& path) { step(minutes, path, false); }
+    void queueAddedAt(double minutes, const std::string& path) {
+        std::lock_guard<std::mutex> guard(lock);
+        queue(minutes, path, false);
+    }
 
     // Waits until the unit has begun to send n mails.
     bool awaitMails(std::size_t n) {
         std::unique_lock<std::mutex> guard(lock);
         return changedState.wait_for(guard, std::chrono::seconds(30),
                                      [&] { return mails.size() >= n; });
+    }
+
+    // Waits until n events have been logged.
+    bool awaitEvents(std::size_t n) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changedState.wait_for(guard, std::chrono::seconds(30),
+                                     [&] { return events.size() >= n; });
     }
 
     // Waits until the unit's thread has ended on its own.
@@ -173,6 +231,10 @@ private:
             harness->watched = true;
             return harness->watchResult;
         }
+        void retarget(dirUpdateVisitor* v) override {
+            std::lock_guard<std::mutex> guard(harness->lock);
+            visitor = v;
+        }
         // Takes the next step the test queued; returns without an event when none comes soon,
         // so that the unit's loop can see a stop.
         void check(int) override {
@@ -181,6 +243,11 @@ private:
                                                 [this] { return !harness->steps.empty(); })) {
                 return;
             }
+            harness->heldInCheck = harness->stepsHeld;
+            harness->changedState.notify_all();
+            harness->changedState.wait_for(guard, std::chrono::seconds(30),
+                                           [this] { return !harness->stepsHeld; });
+            harness->heldInCheck = false;
             scriptedStep s = harness->steps.front();
             harness->steps.pop_front();
             harness->now = s.moment;
@@ -221,4 +288,11 @@ private:
     std::atomic<bool> sendsReleased{false};
     int queued = 0, done = 0, monitorsAlive = 0;
     bool watched = false;
+    bool stepsHeld = false, heldInCheck = false;
+    std::unique_ptr<unitState> handedOver;
+
+    std::unique_ptr<unitState> takeHandedOver() {
+        std::lock_guard<std::mutex> guard(lock);
+        return std::move(handedOver);
+    }
 };
