@@ -28,14 +28,17 @@ set_target_properties(qv_mimetic PROPERTIES
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${MIMETIC_INCLUDE_DIR})
 
 # Adds a GoogleTest executable for one subsystem's test folder: every .cpp in it and the SOURCES
-# given. With GUI, the test program starts an X server of its own (Xvfb) and the toolkit's GUI.
+# given. With GUI, the test program starts an X server of its own (Xvfb) and the toolkit's GUI;
+# with ACCESSIBILITY as well, an accessibility bus of its own before the toolkit.
 # PREFIX goes in front of its test names, where another program runs tests of the same names.
 # SCREEN (in Xvfb's terms, e.g. 1366x768x24) is the screen its X server has unless QV_TEST_SCREEN
 # names another.
 function(qv_add_test_suite name)
-  cmake_parse_arguments(ARG "GUI" "PREFIX;SCREEN" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ACCESSIBILITY" "PREFIX;SCREEN" "LIBS;SOURCES" ${ARGN})
   set(main qv_test_main)
-  if(ARG_GUI)
+  if(ARG_ACCESSIBILITY)
+    set(main qv_gui_accessibility_test_main)
+  elseif(ARG_GUI)
     set(main qv_gui_test_main)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -38,4 +38,5 @@ private:
     std::vector<wxTreeItemId> items;
     candidateListModel* rows = nullptr;
     wxDataViewCtrl* list = nullptr;
+    bool reportingRow = false;
 };
