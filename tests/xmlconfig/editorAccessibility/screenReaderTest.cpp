@@ -172,4 +172,43 @@ TEST_F(screenReaderFixture, theCopyToListSaysEachPlaceItsTickAndWhyItCannotBeTic
     EXPECT_EQ(before, after) << "nothing else changed";
 }
 
+// Boxes that hold boxes: a definition that occurs below an element of its own.
+const char* const boxes = R"(<schema root-set="r">
+  <node name="r" label="R" children="sequence" child-set="s"><in set="r"/></node>
+  <node name="box" label="Box ${id}" children="sequence" child-set="s"><in set="s"/>
+    <property name="id" label="Id"/></node>
+</schema>)";
+
+// A place where the copy would nest deeper than the loader accepts says so to a screen reader, as
+// its greyed row and the note above the list say it on the screen.
+TEST_F(screenReaderFixture, thePlaceWhereACopyWouldNestTooDeepSaysWhy) {
+    // The source spans two levels; a chain of boxes reaches the deepest level the loader takes.
+    std::string chain, ends, path;
+    for (int level = 2; level <= 100; ++level) {
+        chain += "<box id=\"" + std::to_string(level) + "\">";
+        ends += "</box>";
+        path += (path.empty() ? "" : "/") + std::string("Box ") + std::to_string(level);
+    }
+    open(boxes, "<r><box id=\"s\"><box id=\"t\"/></box>" + chain + ends + "</r>");
+    const std::string deepest = path;
+    const std::string fits = path.substr(0, path.rfind('/'));
+    ASSERT_TRUE(select("Box s"));
+    std::vector<std::string> heard;
+    guiTest::driveNextModal<dataDistributionDialog>([&](dataDistributionDialog& chooser) {
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return chooser.IsShownOnScreen(); }));
+        heard = cells(windowContent("Copy selected data to..."));
+        guiTest::click(dynamic_cast<wxButton*>(chooser.FindWindow(wxID_CANCEL)));
+    });
+    std::unique_ptr<wxMenu> menu(dialog->buildItemMenu(item("Box s")));
+    wxCommandEvent chosen(wxEVT_MENU, copyToCommandId);
+    dialog->ProcessWindowEvent(chosen);
+    auto heardOf = [&](const std::string& tick) {
+        return std::count(heard.begin(), heard.end(), tick);
+    };
+    EXPECT_EQ(1, heardOf("Copy to " + deepest +
+                         " enabled (The copy cannot go here: its elements would nest deeper than "
+                         "100 levels, and the configuration could not be saved.)"));
+    EXPECT_EQ(1, heardOf("Copy to " + fits + " checked sensitive enabled"));
+}
+
 } // namespace
