@@ -5,8 +5,8 @@
 # name holds a line break, and the copy-to dialog (also with places where a copy would nest too
 # deep), on a 1280x1024 screen and again on a laptop's 1366x768 (in the folder 1366x768);
 # then the editor program's own boxes (a file it cannot load, a schema file that is not
-# well-formed, the warning before editing a file it
-# may not write, a failed save, a passed test e-mail).
+# well-formed, the warning before editing a file it may not write, a failed save, a passed test
+# e-mail).
 # Usage: scripts/editor_screenshots.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
