@@ -5,19 +5,22 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # Adds a GoogleTest executable for one subsystem's test folder: every .cpp in it and the SOURCES
-# given. With GUI, the test program starts an X server of its own (Xvfb) and the toolkit's GUI.
+# given. With GUI, the test program starts an X server of its own (Xvfb) and the toolkit's GUI;
+# with ACCESSIBILITY as well, an accessibility bus of its own before the toolkit.
 # PREFIX goes in front of its test names, where another program runs tests of the same names.
 # SCREEN (in Xvfb's terms, e.g. 1366x768x24) is the screen its X server has unless QV_TEST_SCREEN
 # names another. With MOUNT_NAMESPACE, the test program enters a mount namespace of its own first,
 # where its tests mount as they like.
 # TIMEOUT is each test's limit in seconds, 300 unless given.
 function(qv_add_test_suite name)
-  cmake_parse_arguments(ARG "GUI;MOUNT_NAMESPACE" "PREFIX;SCREEN;TIMEOUT" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ACCESSIBILITY;MOUNT_NAMESPACE" "PREFIX;SCREEN;TIMEOUT" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   set(main qv_test_main)
-  if(ARG_GUI)
+  if(ARG_ACCESSIBILITY)
+    set(main qv_gui_accessibility_test_main)
+  elseif(ARG_GUI)
     set(main qv_gui_test_main)
   elseif(ARG_MOUNT_NAMESPACE)
     set(main qv_mount_namespace_test_main)

@@ -13,11 +13,6 @@
 
 wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaPath,
                         const wxString& configPath) {
-    fileLoadResult schema = loadXmlFile(configuration.schema, schemaPath);
-    if (!schema.loaded) {
-        return "The schema file " + schemaPath + " cannot be loaded: " + toWide(schema.reason) +
-               ".";
-    }
     fileLoadResult config = loadXmlFile(configuration.config, configPath);
     if (!config.loaded) {
         wxString problem = "The configuration file " + configPath +

@@ -8,9 +8,10 @@
 
 // The two files an editing session works on: the schema that describes the dialog and qv.xml.
 
-// Loads both documents into the configuration (the transform is left as it is). The empty text
-// when they can be edited; otherwise what to tell the user: which file, and why it cannot be
-// used. A configuration whose root element the schema does not describe cannot be edited.
+// Loads the configuration document beside the schema that was loaded from schemaPath (the
+// transform is left as it is). The empty text when it can be edited; otherwise what to tell the
+// user: which file, and why it cannot be used. A configuration whose root element the schema does
+// not describe cannot be edited.
 wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaPath,
                         const wxString& configPath);
 

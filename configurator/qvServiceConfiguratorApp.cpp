@@ -11,14 +11,6 @@
 #include <map>
 #include <wx/msgdlg.h>
 
-namespace {
-
-void showError(const wxString& message) {
-    wxMessageBox(message, "Error", wxOK | wxCENTRE | wxICON_ERROR, nullptr);
-}
-
-} // namespace
-
 qvServiceConfiguratorApp::qvServiceConfiguratorApp()
     : actionHandler(this, &qvServiceConfiguratorApp::onAction) {}
 
@@ -27,10 +19,14 @@ int qvServiceConfiguratorApp::OnRun() {
     const std::string configPath = toNarrow(configurationFilePath());
     xmlConfiguration configuration;
     configuration.transform = passwordTransformer;
-    wxString problem = loadForEditing(
-        configuration, fileInDirectory(programDirectory, schemaFileName), toWide(configPath));
+    // The schema first: it is the program's own file, and the dialog is built from it.
+    wxString problem = loadProgramSchema(configuration.schema);
+    if (problem.empty()) {
+        problem = loadForEditing(configuration, fileInDirectory(programDirectory, schemaFileName),
+                                 toWide(configPath));
+    }
     if (!problem.empty()) {
-        showError(problem);
+        showErrorBox(problem);
         return 1;
     }
     // Said before the user spends time on changes that could not be kept.
@@ -57,10 +53,10 @@ int qvServiceConfiguratorApp::OnRun() {
             startServiceReload(programDirectory);
             break;
         }
-        showError(toWide("The configuration could not be saved to " + configPath + ": " +
-                         saved.reason +
-                         ".\nThe file is as it was. Your changes are shown again in the editor: "
-                         "save them with OK there, or give them up with Cancel."));
+        showErrorBox(toWide("The configuration could not be saved to " + configPath + ": " +
+                            saved.reason +
+                            ".\nThe file is as it was. Your changes are shown again in the editor: "
+                            "save them with OK there, or give them up with Cancel."));
     }
     return 0;
 }

@@ -19,7 +19,7 @@ class editorSession : public configuratorDriver {
 
 TEST_F(editorWithService, okMakesTheRunningServiceReloadAndWatchTheChosenDirectory) {
     // The editor as installed: the real schema and the real sc beside it.
-    startedAs installed(QV_CONFIGURATOR_PROGRAM);
+    programDirectoryAs installed(QV_BIN_DIR);
     root.write("recordings/old/.keep");
     root.write("recordings/new/.keep");
     root.write("etc/Quorvel/qv.xml", mailConfiguration("recipient=\"ops@example.org\" "

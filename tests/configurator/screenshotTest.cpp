@@ -51,6 +51,14 @@ TEST_F(configuratorScreens, theLoadFailure) {
     EXPECT_EQ(run(), 1);
 }
 
+// A schema file beside the program that is not well-formed is named before the editor opens.
+TEST_F(configuratorScreens, theSchemaFailure) {
+    writeConfiguration(configured);
+    programFolder damaged(programFolder::schemaDamaged);
+    shootNextBox("configurator-schema-failure", "Error");
+    EXPECT_EQ(run(), 1);
+}
+
 TEST_F(configuratorScreens, theWarningBeforeEditing) {
     writeConfiguration(configured);
     ::chmod(root.path().c_str(), 0755);

@@ -16,7 +16,7 @@ class wizardWithService : public guiServiceFixture {};
 
 TEST_F(wizardWithService, theCommitMakesTheRunningServiceReloadAndWatchTheNewDirectories) {
     // The wizard as installed: the real schema and the real sc beside it.
-    startedAs installed(QV_BIN_DIR "/qv_configuration_wizard");
+    programDirectoryAs installed(QV_BIN_DIR);
     root.write("recordings/old/.keep");
     root.write("recordings/station/ch1/.keep");
     root.write("recordings/station/ch2/.keep");

@@ -3,13 +3,15 @@
 
 #include "tests/fixtures/childProcess.h"
 #include "tests/fixtures/commandOutput.h"
+#include "tests/fixtures/installedElsewhere.h"
 #include "tests/fixtures/screenWindows.h"
 #include "wizard/qvConfigWizardApp.h"
 #include "wizard/startup/guiEntry.h"
 #include "wizard/startup/programIcon.h"
 #include "wizardTesting.h"
 
-#include <wx/filename.h>
+#include <filesystem>
+#include <memory>
 #include <wx/log.h>
 
 // A mail error is shown as it came, decoded as UTF-8, in a centred box with only OK; text that is
@@ -31,26 +33,62 @@ TEST(guiStartup, aMailErrorIsShownInAMailErrorBox) {
     }
 }
 
-// The directory part of argv[0], not the executable's own path: a program found through the
-// search path has none, and its files are then looked for in the current directory.
-TEST(guiStartup, theProgramDirectoryComesFromTheFirstArgument) {
-    struct argumentCase {
-        const char* argument0;
-        const char* directory;
-    };
-    const argumentCase cases[] = {{"/opt/quorvel/bin/qv_configuration_wizard", "/opt/quorvel/bin"},
-                                  {"qv_configuration_wizard", ""},
-                                  {"./qv_configuration_wizard", "."},
-                                  {"bin/qv_configuration_wizard", "bin"},
-                                  {"/qv_configuration_wizard", "/"}};
-    for (const argumentCase& c : cases) {
-        SCOPED_TRACE(c.argument0);
-        startedAs program(c.argument0);
-        EXPECT_EQ(wxGetApp().getProgramDirectory(), c.directory);
-    }
-    EXPECT_EQ(fileInDirectory("", "sc"), wxFileName::GetCwd() + "/sc")
-        << "never looked up through the search path";
+// The program's files are looked for beside the program file itself, never in the current folder
+// nor through the search path.
+TEST(guiStartup, filesAreTakenFromTheProgramFilesOwnFolder) {
+    EXPECT_EQ(programFileDirectory().utf8_string(),
+              std::filesystem::canonical("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(fileInDirectory("", "sc"), "") << "an unknown folder names no file";
     EXPECT_EQ(fileInDirectory("/opt/quorvel/bin", "sc"), "/opt/quorvel/bin/sc");
+}
+
+// The wizard says that its schema file cannot be used before the user fills in any page: no
+// wizard opens, and the program ends with 1. With the schema, the wizard opens.
+TEST(wizardStart, aSchemaThatCannotBeLoadedIsNamedBeforeTheFirstPage) {
+    struct startCase {
+        programFolder::schemaFile schema;
+        bool folderKnown;
+        // {schema} stands for the path of the schema file.
+        std::string message;
+    };
+    const startCase cases[] = {
+        {programFolder::schemaMissing, true,
+         "The schema file {schema} cannot be loaded: the file does not exist."},
+        {programFolder::schemaDamaged, true,
+         "The schema file {schema} cannot be loaded: it is not well-formed XML (XML parsing "
+         "error: 'no element found' at line 1)."},
+        {programFolder::schemaInstalled, false,
+         "The folder of this program cannot be found (/proc/self/exe gives no usable path), so "
+         "neither its schema file nor sc can be found there."},
+    };
+    for (const startCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        scratchRoot root;
+        programFolder program(c.schema);
+        std::unique_ptr<programDirectoryAs> unknown;
+        if (!c.folderKnown) {
+            unknown = std::make_unique<programDirectoryAs>("");
+        }
+        std::string message = c.message;
+        const std::string::size_type at = message.find("{schema}");
+        if (at != std::string::npos) {
+            message.replace(at, 8, program.path() + "/qv-service-config-schema.xml");
+        }
+        wxTEST_DIALOG(EXPECT_TRUE(wxGetApp().OnInit()),
+                      expectBox("Error", wxString::FromUTF8(message), wxOK | wxCENTRE, wxID_OK,
+                                wxICON_ERROR));
+        EXPECT_EQ(wxGetApp().OnRun(), 1);
+        for (wxWindow* window : wxTopLevelWindows) {
+            EXPECT_EQ(dynamic_cast<qvConfigWizard*>(window), nullptr);
+        }
+    }
+    programFolder installed;
+    EXPECT_TRUE(wxGetApp().OnInit());
+    bool opened = false;
+    for (wxWindow* window : wxTopLevelWindows) {
+        opened = opened || (dynamic_cast<qvConfigWizard*>(window) && window->IsShown());
+    }
+    EXPECT_TRUE(opened);
 }
 
 TEST(guiStartup, theEntryQuietsTheToolkitsDebuggingAids) {
@@ -104,4 +142,36 @@ TEST(wizardProgram, saysNothingOfTheToolkitsOwnStart) {
     childProcess program({QV_WIZARD_PROGRAM}, root.path(), {"DISPLAY=:64999"});
     EXPECT_NE(program.exitCode(), 0);
     EXPECT_EQ(program.errors().find("Unable to initialize"), std::string::npos) << program.errors();
+}
+
+// Started through a link in another folder, or by its bare name through PATH, from a folder that
+// holds a decoy schema, the wizard checks the schema beside its program file and opens; the
+// sc of its commit comes from the same folder (see the saver page's tests). Without a usable schema
+// there, its "Error" box comes before the wizard, and the program ends with 1.
+TEST(wizardProgram, foundThroughALinkOrPathItUsesOnlyTheSchemaBesideItsProgramFile) {
+    const std::string title = "OVN Quorvel configuration";
+    struct startCase {
+        installedElsewhere::schemaFile schema;
+        bool throughPath;
+        const char* shown;
+    };
+    const startCase cases[] = {
+        {installedElsewhere::schemaInstalled, false, "OVN Quorvel configuration"},
+        {installedElsewhere::schemaInstalled, true, "OVN Quorvel configuration"},
+        {installedElsewhere::schemaMissing, false, "Error"},
+        {installedElsewhere::schemaDamaged, true, "Error"},
+    };
+    for (const startCase& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + (c.throughPath ? " through PATH" : " through a link"));
+        scratchRoot root;
+        installedElsewhere installed(QV_WIZARD_PROGRAM, c.schema);
+        auto wizard = c.throughPath ? installed.startThroughPath() : installed.startThroughLink();
+        ASSERT_TRUE(waitFor([&] { return windowShown(title) || windowShown("Error"); }))
+            << wizard->errors();
+        EXPECT_TRUE(windowShown(c.shown));
+        pressKeysOn(c.shown, {{WXK_ESCAPE, wxMOD_NONE}});
+        EXPECT_EQ(wizard->exitCode(), c.schema == installedElsewhere::schemaInstalled ? 0 : 1)
+            << wizard->errors();
+        EXPECT_FALSE(windowShown(title));
+    }
 }

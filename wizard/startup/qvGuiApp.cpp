@@ -1,8 +1,16 @@
 #include "wizard/startup/qvGuiApp.h"
 
+#include "service/configdir/configurationDirectory.h"
+#include "support/modulePath.h"
+#include "xmlconfig/xmlElement.h"
+#include "xmlconfig/xmlFileLoad.h"
+
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/xml/xml.h>
+
+qvGuiApp::qvGuiApp() : programDirectory(programFileDirectory()) {}
 
 bool qvGuiApp::Initialize(int& argc, wxChar** argv) {
     wxLogNull quiet;
@@ -15,15 +23,42 @@ void qvGuiApp::log(const std::string& message) {
 }
 
 wxString qvGuiApp::getProgramDirectory() const {
-    return programDirectoryOf(argc > 0 ? argv[0] : wxString());
+    return programDirectory;
 }
 
-wxString programDirectoryOf(const wxString& argument0) {
-    return wxFileName(argument0).GetPath(wxPATH_GET_VOLUME, wxPATH_NATIVE);
+void qvGuiApp::setProgramDirectory(const wxString& directory) {
+    programDirectory = directory;
+}
+
+wxString qvGuiApp::loadProgramSchema(wxXmlDocument& schema) const {
+    if (programDirectory.empty()) {
+        return "The folder of this program cannot be found (/proc/self/exe gives no usable "
+               "path), so neither its schema file nor sc can be found there.";
+    }
+    const wxString path = fileInDirectory(programDirectory, schemaFileName);
+    fileLoadResult loaded = loadXmlFile(schema, path);
+    if (!loaded.loaded) {
+        return "The schema file " + path + " cannot be loaded: " + toWide(loaded.reason) + ".";
+    }
+    return wxString();
+}
+
+wxString programFileDirectory() {
+    // The kernel's name of the program file has every link resolved: a program linked into
+    // /usr/local/bin, or found through PATH, still finds the files installed beside it.
+    const wxString program = toWide(modulePath());
+    return program.empty() ? wxString() : wxFileName(program).GetPath(wxPATH_GET_VOLUME);
 }
 
 wxString fileInDirectory(const wxString& directory, const wxString& name) {
+    if (directory.empty()) {
+        return wxString();
+    }
     wxFileName file(directory, name);
     file.MakeAbsolute();
     return file.GetFullPath();
+}
+
+void showErrorBox(const wxString& message) {
+    wxMessageBox(message, "Error", wxOK | wxCENTRE | wxICON_ERROR, nullptr);
 }

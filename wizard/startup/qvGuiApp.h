@@ -5,11 +5,15 @@
 #include <string>
 #include <wx/app.h>
 
+class wxXmlDocument;
+
 // The application object that both graphical programs derive theirs from. It starts the toolkit
 // without letting it speak, shows every mail delivery failure to the user, and knows the folder
-// the program was started from (where the schema file and sc lie).
+// of the program file (where the schema file and sc lie).
 class qvGuiApp : public wxApp, public mailErrorLogger {
 public:
+    qvGuiApp();
+
     // The toolkit's own initialisation, with its logging switched off meanwhile (on this thread
     // only when it is not the main thread). Logging is as before when it returns.
     bool Initialize(int& argc, wxChar** argv) override;
@@ -19,14 +23,29 @@ public:
     // Call it on the GUI thread.
     void log(const std::string& message) override;
 
-    // The directory part of argv[0] (see programDirectoryOf): not the executable's own path.
+    // The folder of the program file itself, with every link resolved, whatever the program was
+    // started as (through a link, or by a bare name found through PATH): never the current
+    // folder. Empty when the program's own path cannot be read.
     wxString getProgramDirectory() const;
+
+    // Tests run the programs' code inside a test program that lies elsewhere: they name the
+    // folder that stands in for the program's.
+    void setProgramDirectory(const wxString& directory);
+
+    // Loads the schema file from the program's folder. The empty text when it loaded; otherwise
+    // what to tell the user: which file, and why it cannot be used.
+    wxString loadProgramSchema(wxXmlDocument& schema) const;
+
+private:
+    wxString programDirectory;
 };
 
-// The directory part of a program's first argument, without a trailing separator ("/" stays);
-// empty when it names no directory, as when the program was found through the search path.
-wxString programDirectoryOf(const wxString& argument0);
+// The folder of the running program file, as getProgramDirectory gives it.
+wxString programFileDirectory();
 
-// A file of that name in the directory, as an absolute path: a file in an empty directory is one
-// in the current directory, never one looked up through the search path.
+// A file of that name in the directory, as an absolute path; empty for an empty directory, so
+// that nothing is ever looked up in the current folder or through the search path.
 wxString fileInDirectory(const wxString& directory, const wxString& name);
+
+// The "Error" box in which a graphical program says what stops it: modal, centred, only OK.
+void showErrorBox(const wxString& message);

@@ -5,9 +5,12 @@
 #include <wx/utils.h>
 
 void startServiceReload(const wxString& programDirectory) {
+    const wxString sc = fileInDirectory(programDirectory, "sc");
+    if (sc.empty()) {
+        return;
+    }
     // Given as separate arguments, so that no character of the directory's name can change the
     // command.
-    const wxString sc = fileInDirectory(programDirectory, "sc");
     const wchar_t* const arguments[] = {sc.wc_str(), L"control", L"Quorvel", L"paramchange",
                                         nullptr};
     wxExecute(arguments, wxEXEC_ASYNC);

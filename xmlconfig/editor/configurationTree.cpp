@@ -37,7 +37,7 @@ void xmlConfiguratorDialog::buildTree() {
     wxXmlNode* definition = index.rootDefinition(root);
     // Frozen, the tree lays its items out once instead of after every expansion.
     tree->Freeze();
-    wxTreeItemId rootItem = tree->AddRoot(toWide(itemLabel(root, definition)));
+    wxTreeItemId rootItem = tree->AddRoot(itemText(root, definition));
     populateItem(rootItem, root, definition);
     tree->Thaw();
 }
@@ -55,7 +55,7 @@ void xmlConfiguratorDialog::populateItem(wxTreeItemId item, wxXmlNode* element,
         std::string set = xmlAttribute(definition, "child-set").asString();
         for (wxXmlNode* c = element->GetChildren(); c != nullptr; c = c->GetNext()) {
             wxXmlNode* d = index.definitionOf(set, c);
-            wxTreeItemId child = tree->AppendItem(item, toWide(itemLabel(c, d)));
+            wxTreeItemId child = tree->AppendItem(item, itemText(c, d));
             populateItem(child, c, d);
         }
         appendInsertPlaceholder(item, element, definition);
@@ -69,7 +69,7 @@ void xmlConfiguratorDialog::populateItem(wxTreeItemId item, wxXmlNode* element,
                 break;
             }
             wxXmlNode* d = index.definitionOf(xmlAttribute(entry, "from-set").asString(), c);
-            wxTreeItemId child = tree->AppendItem(item, toWide(itemLabel(c, d)));
+            wxTreeItemId child = tree->AppendItem(item, itemText(c, d));
             populateItem(child, c, d);
             entry = entry->GetNext();
         }
@@ -105,6 +105,18 @@ std::string xmlConfiguratorDialog::itemLabel(wxXmlNode* element, wxXmlNode* defi
         label = toNarrow(value);
     }
     return label;
+}
+
+wxString xmlConfiguratorDialog::itemText(wxXmlNode* element, wxXmlNode* definition) {
+    // The tree gives every row the height of its tallest label: one name with a line break (a
+    // value pasted with one) would make every row twice as high. The element keeps the value.
+    const wxString lineBreak(L"\u21B5");
+    wxString text = toWide(itemLabel(element, definition));
+    text.Replace("\r\n", lineBreak);
+    for (const wchar_t* breaking : {L"\n", L"\r", L"\u2028", L"\u2029"}) {
+        text.Replace(breaking, lineBreak);
+    }
+    return text;
 }
 
 std::string xmlConfiguratorDialog::elementCaption(wxXmlNode* element, wxXmlNode* definition) {

@@ -62,7 +62,7 @@ void xmlConfiguratorDialog::copyTo(wxTreeItemId item, wxXmlNode* element, wxXmlN
             setAttributeValue(data->element, name, value);
             // A label may show the value. The source's panel is the one shown, and the source is
             // never a destination, so no panel holds the old value.
-            tree->SetItemText(destination, toWide(itemLabel(data->element, data->definition)));
+            tree->SetItemText(destination, itemText(data->element, data->definition));
         }
         return;
     }

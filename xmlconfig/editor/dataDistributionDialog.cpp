@@ -1,5 +1,6 @@
 #include "xmlconfig/editor/dataDistributionDialog.h"
 
+#include "xmlconfig/editor/screenReaderNames.h"
 #include "xmlconfig/editor/screenRoom.h"
 #include "xmlconfig/editor/treeItemData.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
@@ -93,6 +94,9 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
     labels.reserve(candidates.size());
     std::vector<bool> tickable;
     tickable.reserve(candidates.size());
+    // Why a row cannot take the copy, for a screen reader; empty where it can.
+    std::vector<wxString> refusals;
+    refusals.reserve(candidates.size());
     // A whole copy brings the source's descendants along: where they would nest deeper than the
     // loader accepts, the file could not be saved.
     bool whole = isElementNamed(schemaNode, "node");
@@ -105,6 +109,12 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
             whole && data != nullptr && !fitsLoadableDepth(elementLevel(data->element), element);
         tooDeepSomewhere = tooDeepSomewhere || (tooDeep && !isSource);
         tickable.push_back(!isSource && !tooDeep);
+        refusals.push_back(isSource  ? "The copy cannot go here: it is copied from here."
+                           : tooDeep ? "The copy cannot go here: its elements would nest deeper "
+                                       "than " +
+                                           std::to_string(deepestXmlNesting) +
+                                           " levels, and the configuration could not be saved."
+                                     : "");
         labels.push_back(itemPathLabel(tree, candidate));
         if (labels.back().length() > labels[longest].length()) {
             longest = labels.size() - 1;
@@ -127,10 +137,26 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
                               wxDV_NO_HEADER | wxDV_SINGLE);
     list->AssociateModel(rows);
     // The ticks' width is fixed: the toolkit tells a column's own only once the list is shown.
-    list->AppendToggleColumn(wxString(), tickColumn, wxDATAVIEW_CELL_ACTIVATABLE,
+    // The titles are not shown; a screen reader says them.
+    list->AppendToggleColumn("Copy here", tickColumn, wxDATAVIEW_CELL_ACTIVATABLE,
                              wxDVC_TOGGLE_DEFAULT_WIDTH);
     wxDataViewColumn* paths =
-        list->AppendTextColumn(wxString(), labelColumn, wxDATAVIEW_CELL_INERT, labelWidth);
+        list->AppendTextColumn("Place", labelColumn, wxDATAVIEW_CELL_INERT, labelWidth);
+    for (unsigned row = 0; row < rows->labels.size(); ++row) {
+        setScreenReaderCell(list, row, tickColumn, "Copy to " + rows->labels[row], refusals[row]);
+        setScreenReaderCell(list, row, labelColumn, rows->labels[row], refusals[row]);
+    }
+    // The toolkit redraws a ticked cell but tells the bus nothing: the whole row is reported
+    // changed, so that a screen reader hears the tick as it stands.
+    list->Bind(wxEVT_DATAVIEW_ITEM_VALUE_CHANGED, [this](wxDataViewEvent& event) {
+        // Reporting the row raises this event again, once for each of its cells.
+        if (!reportingRow) {
+            reportingRow = true;
+            rows->RowChanged(rows->GetRow(event.GetItem()));
+            reportingRow = false;
+        }
+        event.Skip();
+    });
     const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
 
     // As high as the rows, and no higher than the screen allows with the text, OK and Cancel.

@@ -14,7 +14,8 @@ class xmlConfiguratorDialog;
 // box and its path in the tree, all ticked but those that cannot take the copy: the source's,
 // and for a whole element those where its descendants would nest deeper than the loader accepts
 // (a note says why). The rows are a list that makes only the rows it shows, so that thousands of
-// candidates open at once. The dialog is wide enough for its title to show.
+// candidates open at once. The dialog is wide enough for its title to show. A screen reader hears
+// each row's place and tick as they stand, and for a row that cannot be ticked, why not.
 class dataDistributionDialog : public wxDialog {
 public:
     dataDistributionDialog(xmlConfiguratorDialog* parent, wxXmlNode* element, wxXmlNode* schemaNode,
@@ -38,4 +39,5 @@ private:
     std::vector<wxTreeItemId> items;
     candidateListModel* rows = nullptr;
     wxDataViewCtrl* list = nullptr;
+    bool reportingRow = false;
 };

@@ -2,6 +2,7 @@
 #include "xmlconfig/editor/elementContextMenuHandler.h"
 #include "xmlconfig/editor/panelButtons.h"
 #include "xmlconfig/editor/propertyControls.h"
+#include "xmlconfig/editor/screenReaderNames.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlNodeName.h"
@@ -101,10 +102,13 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* paren
                 control = text;
                 box->Add(text, 1, wxEXPAND, 0);
                 if (type == "fs:file" || type == "fs:directory") {
-                    box->Add(new changeButton(parent, text, c, "..."), 0, wxEXPAND, 0);
+                    auto* choose = new changeButton(parent, text, c, "...");
+                    setScreenReaderName(choose, "Choose " + label->GetLabelText());
+                    box->Add(choose, 0, wxEXPAND, 0);
                 }
                 row->Add(box, 2, wxEXPAND, 0);
             }
+            nameAfterLabel(control, label);
             wxString comment;
             if (c->GetAttribute("comment", &comment)) {
                 label->SetToolTip(unescapeDisplayText(comment));
@@ -142,7 +146,10 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* paren
 
     for (wxXmlNode* c = definition->GetChildren(); c != nullptr; c = c->GetNext()) {
         if (isElementNamed(c, "content")) {
-            body->Add(new xmlTextCtrl(parent, element, c), 1, wxEXPAND | wxALL, border);
+            auto* text = new xmlTextCtrl(parent, element, c);
+            // It has no label of its own: the panel's heading says what it holds.
+            setScreenReaderName(text, toWide(caption));
+            body->Add(text, 1, wxEXPAND | wxALL, border);
             shown = true;
         }
     }

@@ -77,7 +77,7 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildChoiceTree(wxWindow* parent,
     auto definitions = index.nodeListBySet.find(set);
     if (definitions != index.nodeListBySet.end()) {
         for (wxXmlNode* d : definitions->second) {
-            choices->AppendItem(group, toWide(itemLabel(nullptr, d)), -1, -1,
+            choices->AppendItem(group, itemText(nullptr, d), -1, -1,
                                 new choiceTreeItemData(choiceTreeItemData::definitionChoice, d));
         }
     }
@@ -99,7 +99,6 @@ void xmlConfiguratorDialog::applyChoice(wxTreeItemId item, choiceTreeItemData* c
         element = new wxXmlNode(*choice->node);
         definition = index.definitionOf(allowedSet(item), element);
     }
-    tree->SetItemText(item, toWide(itemLabel(element, definition)));
 
     wxTreeItemId parentItem = tree->GetItemParent(item);
     if (parentItem.IsOk()) {
@@ -124,6 +123,7 @@ void xmlConfiguratorDialog::applyChoice(wxTreeItemId item, choiceTreeItemData* c
     if (choice->kind == choiceTreeItemData::definitionChoice) {
         initializeNewElement(item, element, definition);
     } else {
+        tree->SetItemText(item, itemText(element, definition));
         populateItem(item, element, definition);
     }
 }
@@ -139,6 +139,8 @@ void xmlConfiguratorDialog::initializeNewElement(wxTreeItemId item, wxXmlNode* e
                                                  std::set<wxXmlNode*>& beingCompleted) {
     tree->SetItemData(item, new xmlTreeItemData(xmlTreeItemData::elementItem, element, definition));
     fillCreationValues(element, definition);
+    // Labelled from the values it was made with, as the panel shows them.
+    tree->SetItemText(item, itemText(element, definition));
     std::string children = xmlAttribute(definition, "children", "none").asString();
     if (children == "sequence") {
         appendInsertPlaceholder(item, element, definition);
@@ -173,8 +175,9 @@ void xmlConfiguratorDialog::initializeNewElement(wxTreeItemId item, wxXmlNode* e
                                   childDefinition->GetAttribute("name", wxString()));
         }
         element->AddChild(child);
-        wxTreeItemId childItem = tree->AppendItem(item, toWide(itemLabel(child, childDefinition)));
+        wxTreeItemId childItem = tree->AppendItem(item, wxString());
         if (content != nullptr) {
+            tree->SetItemText(childItem, itemText(child, childDefinition));
             populateItem(childItem, child, childDefinition);
         } else {
             initializeNewElement(childItem, child, childDefinition, beingCompleted);

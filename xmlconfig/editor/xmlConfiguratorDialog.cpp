@@ -254,7 +254,7 @@ bool xmlConfiguratorDialog::validatePanel() {
     wxTreeItemId selected = tree->GetSelection();
     if (xmlTreeItemData* data = dataOf(selected)) {
         if (data->kind == xmlTreeItemData::elementItem && data->definition != nullptr) {
-            tree->SetItemText(selected, toWide(itemLabel(data->element, data->definition)));
+            tree->SetItemText(selected, itemText(data->element, data->definition));
         }
     }
     return true;

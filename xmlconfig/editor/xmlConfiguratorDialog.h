@@ -61,6 +61,8 @@ public:
     // Display texts.
     void substitute(wxXmlNode* element, wxXmlNode* definition, std::string& text);
     std::string itemLabel(wxXmlNode* element, wxXmlNode* definition);
+    // The label as a tree shows it: on one line, each line break in it shown as a mark.
+    wxString itemText(wxXmlNode* element, wxXmlNode* definition);
     std::string elementCaption(wxXmlNode* element, wxXmlNode* definition);
     std::string elementComment(wxXmlNode* element, wxXmlNode* definition);
     std::string tooltipFor(xmlTreeItemData* data);

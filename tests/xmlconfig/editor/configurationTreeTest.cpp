@@ -134,6 +134,42 @@ TEST_F(editorFixture, labelIsRefreshedAfterThePanelIsStored) {
     EXPECT_FALSE(item("Item /usr").IsOk());
 }
 
+// A value with a line break (a name pasted with one) is shown on one line, with a mark where the
+// break is: otherwise the tree would make every row as high as two lines. The element keeps the
+// value, also after its panel has been stored.
+TEST_F(editorFixture, aLineBreakInAValueKeepsEveryRowOneLineHigh) {
+    struct breakCase {
+        const char* stored;
+        const char* shown;
+    };
+    const breakCase cases[] = {
+        {"a&#10;b", "Config a\u21B5b"},
+        {"c&#13;&#10;d", "Config c\u21B5d"},
+        {"e&#13;f", "Config e\u21B5f"},
+        {"g&#x2028;h&#x2029;i", "Config g\u21B5h\u21B5i"},
+    };
+    for (const breakCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        open(mainSchema, std::string(R"(<config port="1" title=")") + c.stored +
+                             R"("><item dir="/usr"/></config>)");
+        const std::string text = configText();
+        const std::string shown = wxString(c.shown).utf8_string();
+        EXPECT_EQ(shown, tree()->GetItemText(tree()->GetRootItem()).utf8_string());
+        for (wxTreeItemId each : {tree()->GetRootItem(), item("Item /usr")}) {
+            wxRect row;
+            ASSERT_TRUE(tree()->GetBoundingRect(each, row));
+            EXPECT_LT(row.height, 2 * tree()->GetCharHeight()) << tree()->GetItemText(each);
+        }
+        // Shown in its panel and stored again, the value is as it was.
+        ASSERT_TRUE(select(shown));
+        ASSERT_TRUE(select("Item /usr"));
+        EXPECT_EQ(text, configText());
+        EXPECT_TRUE(item(shown).IsOk());
+        dialog->Destroy();
+        guiTest::pumpEvents();
+    }
+}
+
 // Moves the real mouse onto a point of the tree and waits until the tooltip shows the text.
 bool hover(wxTreeCtrl* tree, wxPoint point, const std::string& tooltip) {
     wxUIActionSimulator mouse;

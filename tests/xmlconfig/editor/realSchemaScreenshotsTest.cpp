@@ -38,7 +38,16 @@ protected:
     void SetUp() override {
         folder = guiTest::screenshotFolder(scratch.path());
         ASSERT_TRUE(schema.Load(QV_BIN_DIR "/qv-service-config-schema.xml"));
-        ASSERT_TRUE(parseXml(config, fewMonitors));
+        openOn(fewMonitors);
+    }
+
+    // The editor over another configuration, in place of the one shown.
+    void openOn(const char* configText) {
+        if (dialog != nullptr) {
+            dialog->Destroy();
+            guiTest::pumpEvents();
+        }
+        ASSERT_TRUE(parseXml(config, configText));
         dialog = new xmlConfiguratorDialog(schema.GetRoot(), &config, nullptr, &host);
         dialog->Move(0, 0);
         dialog->Show();
@@ -143,6 +152,38 @@ TEST_F(realSchemaFixture, tabReachesEveryPanelControlInViewBeforeOkWhateverTheSc
         reached.push_back(focused);
     }
     EXPECT_NE(reached.end(), std::find(reached.begin(), reached.end(), last));
+}
+
+// A monitor replaced by a new one is labelled with the name it was made with, as its Name field
+// shows it.
+TEST_F(realSchemaFixture, aReplacedMonitorIsLabelledWithItsNewName) {
+    ASSERT_TRUE(select("Studio B"));
+    choose("Monitored directory");
+    guiTest::click(button("Replace this item"));
+    EXPECT_EQ((std::vector<std::string>{"Studio A", "New directory", "<unnamed directory>",
+                                        "<Add a monitored directory>"}),
+              childLabels(tree()->GetRootItem()));
+    EXPECT_EQ("New directory", tree()->GetItemText(tree()->GetSelection()).utf8_string());
+    EXPECT_EQ("New directory", control<xmlTextCtrl>("Name")->GetValue());
+    shoot(*dialog, "monitor-replaced");
+}
+
+// A name with a line break shows on one line, with a mark for the break; the other rows keep
+// their height.
+TEST_F(realSchemaFixture, aNameWithALineBreakStaysOnOneLine) {
+    openOn(R"xml(<qv-config recipient="ops@example.org" sender="quorvel@example.org"
+        server="mail.example.org">
+        <monitor name="Studio A&#10;(backup)" dir="/tmp"/><monitor name="Studio B" dir="/usr"/>
+      </qv-config>)xml");
+    const std::string shown = wxString(L"Studio A\u21B5(backup)").utf8_string();
+    EXPECT_EQ((std::vector<std::string>{shown, "Studio B", "<Add a monitored directory>"}),
+              childLabels(tree()->GetRootItem()));
+    wxRect plain;
+    ASSERT_TRUE(tree()->GetBoundingRect(item("Studio B"), plain));
+    EXPECT_LT(plain.height, 2 * tree()->GetCharHeight());
+    ASSERT_TRUE(select(shown));
+    EXPECT_EQ("Studio A\n(backup)", control<xmlTextCtrl>("Name")->GetValue().utf8_string());
+    shoot(*dialog, "monitor-name-with-line-break");
 }
 
 TEST_F(realSchemaFixture, copyToDialog) {

@@ -15,7 +15,7 @@ TEST_F(editorFixture, insertFromADefinitionFillsCreationValuesBeforeThePlacehold
     choose("Plain item");
     guiTest::click(button("Insert"));
     EXPECT_EQ((labels{"Item ", "<Insert new node>"}), childLabels(item("Group")));
-    // The new item is selected and shows its panel; its label was made before the values.
+    // The new item is selected and shows its panel.
     EXPECT_EQ("Item ", tree()->GetItemText(tree()->GetSelection()).utf8_string());
     EXPECT_EQ("5", control<xmlTextCtrl>("Count")->GetValue());
     EXPECT_EQ(R"(<config port="1"><group><item dir="" file="" count="5"/></group></config>)",
@@ -27,7 +27,7 @@ TEST_F(editorFixture, insertOfAStrictElementMakesItsChildrenFromDefaultsAndFirst
     ASSERT_TRUE(select("<Add item>"));
     choose("Pair");
     guiTest::click(button("Insert"));
-    EXPECT_EQ((labels{"Leaf ", "Leaf from template"}), childLabels(item("Pair")));
+    EXPECT_EQ((labels{"Leaf new", "Leaf from template"}), childLabels(item("Pair")));
     EXPECT_EQ(R"(<config port="1"><pair><leaf n="new"/><leaf n="from template"/></pair></config>)",
               stripped(configText()));
     // A new sequence element gets its own placeholder.
@@ -92,6 +92,17 @@ TEST_F(editorFixture, replaceKeepsThePositionAndShowsTheNewPanel) {
         stripped(configText()));
     EXPECT_TRUE(childLabels(first).empty());
     EXPECT_EQ("7", control<xmlTextCtrl>("Count")->GetValue());
+}
+
+// A new element is labelled with the values it was made with, as its panel shows them.
+TEST_F(editorFixture, aReplacementIsLabelledWithTheValuesItWasMadeWith) {
+    open(mainSchema, mainConfig);
+    ASSERT_TRUE(select("Leaf 1"));
+    choose("Leaf ${n}");
+    guiTest::click(button("Replace this item"));
+    EXPECT_EQ((labels{"Leaf new", "Leaf 2"}), childLabels(item("Pair")));
+    EXPECT_EQ("Leaf new", tree()->GetItemText(tree()->GetSelection()).utf8_string());
+    EXPECT_EQ("new", control<xmlTextCtrl>("N")->GetValue());
 }
 
 TEST_F(editorFixture, replacingTheRootRebuildsTheWholeTree) {
