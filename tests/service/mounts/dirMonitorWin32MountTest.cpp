@@ -85,6 +85,10 @@ protected:
     }
 };
 
+// A file counts as arrived when its change time is at or after the last look, and the file system
+// may stamp a change up to a clock tick later than the clock that looks are read from shows: a
+// file written moments before a look can carry the same stamp as one written after it. A file
+// that a later look must find old therefore waits for the clock to pass it first.
 struct mountStep {
     std::function<void(mountedTree& t)> act;
     // The folder that the step shows anew, or one watched all along: the marker goes there.
@@ -94,8 +98,7 @@ struct mountStep {
 
 struct mountCase {
     const char* name;
-    // Before the monitor starts. A file it writes waits for the clock to pass it: one stamped in
-    // the same tick as a later look may be newer, and counts as arrived.
+    // Before the monitor starts.
     std::function<void(mountedTree& t)> before;
     std::vector<mountStep> steps;
 };
@@ -185,6 +188,9 @@ const mountCase mountCases[] = {
        "store",
        {"added store/inner", "added store/inner/x.au"}},
       {[](auto& t) {
+           // x.au is hidden by this mount and shown again by the unmount that follows, where it
+           // must be older than the look taken after this mount.
+           awaitClockPast(t.tree / "store/inner/x.au");
            t.mountTmpfs("store/inner");
            t.tree.write("store/inner/take.au");
        },
