@@ -112,8 +112,10 @@ directoriesPage::directoriesPage(wxWizard* parent)
     channelView->AppendColumn(new wxDataViewColumn(wxString(), labels, channelList::labelColumn,
                                                    narrowestLabels, wxALIGN_LEFT, 0));
     minutesWidth = GetTextExtent(minutesHeading).x + 2 * cellPadding;
-    channelView->AppendTextColumn(wxString(), channelList::minutesColumn, wxDATAVIEW_CELL_EDITABLE,
-                                  minutesWidth, wxALIGN_LEFT, 0);
+    wxDataViewColumn* minutes =
+        channelView->AppendTextColumn(wxString(), channelList::minutesColumn,
+                                      wxDATAVIEW_CELL_EDITABLE, minutesWidth, wxALIGN_LEFT, 0);
+    keepTypedText(*minutes->GetRenderer());
     headings->AddSpacer(wxDVC_TOGGLE_DEFAULT_WIDTH + listFrame);
     headings->Add(channelHeading, 0, 0, 0);
     headings->Add(new wxStaticText(this, wxID_ANY, minutesHeading), 0, 0, 0);
@@ -125,6 +127,7 @@ directoriesPage::directoriesPage(wxWizard* parent)
     box->Add(panelBox, 1, wxEXPAND, 0);
     SetSizer(box);
     parent->Bind(wxEVT_SHOW, &directoriesPage::onWizardShown, this);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &directoriesPage::onLeaving, this);
 
     loggerIni settings;
     setRoot(settings.localPath());
@@ -371,7 +374,19 @@ void directoriesPage::onChooseDirectory(wxCommandEvent&) {
     }
 }
 
+void directoriesPage::finishTyping() {
+    ::finishTyping(*channelView->GetColumn(channelList::minutesColumn)->GetRenderer());
+}
+
+void directoriesPage::onLeaving(wxWizardEvent& event) {
+    // A key that presses Next or Back leaves the page without taking the focus from the minutes
+    // being typed.
+    finishTyping();
+    event.Skip();
+}
+
 bool directoriesPage::action() {
+    finishTyping();
     for (const channelRow& row : channels()) {
         long minutes;
         if (row.ticked && !validMinutes(row, minutes)) {

@@ -31,6 +31,9 @@ public:
     // configuration cannot name, which are never ticked.
     void refreshChannels();
 
+    // Ends the typing of minutes under way, if any, as Enter does.
+    void finishTyping();
+
     // Every ticked row needs a whole number of minutes from 1 on; the first that has not is shown
     // in an "Error" box and keeps the wizard on the page.
     bool action() override;
@@ -60,6 +63,7 @@ public:
 
 private:
     void onChooseDirectory(wxCommandEvent& event);
+    void onLeaving(wxWizardEvent& event);
     void onListFocus(wxFocusEvent& event);
     void onListKey(wxKeyEvent& event);
     void onListMotion(wxMouseEvent& event);

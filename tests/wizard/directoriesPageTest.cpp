@@ -615,3 +615,67 @@ TEST_F(directoriesPageTest, theRowsAreUsedWithKeysAndClicks) {
     pressed(WXK_TAB, wxMOD_SHIFT);
     EXPECT_TRUE(focusIs(chooseButton(page))) << "Shift+Tab leads back to \"Choose...\"";
 }
+
+// Minutes typed into a cell are kept however the typing ends without Enter: a click on Next, on
+// Back or on another control, Tab, or the key that presses Next. (GTK drops the text of a cell
+// that loses the focus.) Escape still drops it.
+TEST_F(directoriesPageTest, typedMinutesAreKeptWhenTheTypingEndsWithoutEnter) {
+    writeLoggerIni("[storage paths]\nLocalPath=" + recordings("station", {"ch1", "ch2"}) + "\n");
+    wizardDriver w;
+    w.goToDirectories();
+    directoriesPage& page = w.dirs();
+    ASSERT_EQ(page.channels().size(), 3u);
+    struct leaveCase {
+        const char* how;
+        std::function<void()> leave;
+        std::function<bool()> left;
+        const char* kept; // the row's minutes afterwards
+    };
+    wxWindow* next = w.button(wxID_FORWARD);
+    wxWindow* back = w.button(wxID_BACKWARD);
+    const leaveCase cases[] = {
+        {"a click on Next", [&] { guiTest::clickWithMouse(next); },
+         [&] { return w.current() == &w.saver(); }, "15"},
+        {"a click on Back", [&] { guiTest::clickWithMouse(back); },
+         [&] { return w.current() == &w.mail(); }, "16"},
+        {"a click on the root's field", [&] { guiTest::clickWithMouse(page.rootPath); },
+         [&] { return wxWindow::FindFocus() == page.rootPath; }, "17"},
+        {"Tab", [] { wxUIActionSimulator().Char(WXK_TAB); },
+         [&] { return guiTest::focusedFieldText(*w.wizard()).empty(); }, "18"},
+        {"Alt+N, which presses Next", [] { wxUIActionSimulator().Char('n', wxMOD_ALT); },
+         [&] { return w.current() == &w.saver(); }, "19"},
+        {"Escape", [] { wxUIActionSimulator().Char(WXK_ESCAPE); },
+         [&] { return guiTest::focusedFieldText(*w.wizard()).empty(); }, "19"},
+    };
+    for (const leaveCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        w.typeMinutes(1, c.how == std::string("Escape") ? "20" : c.kept);
+        c.leave();
+        ASSERT_TRUE(guiTest::pumpUntil(c.left));
+        EXPECT_EQ(page.channels()[1].minutes.utf8_string(), c.kept);
+        if (w.current() != &page) {
+            w.current() == &w.saver() ? w.back() : w.next();
+            ASSERT_EQ(w.current(), &page);
+        }
+    }
+}
+
+// Minutes that fail the check, typed and left with a click on Next, are checked as any others:
+// the page's message names them, and the wizard stays on the page.
+TEST_F(directoriesPageTest, invalidMinutesLeftByAClickOnNextAreRefused) {
+    writeLoggerIni("[storage paths]\nLocalPath=" + recordings("station", {"ch1", "ch2"}) + "\n");
+    wizardDriver w;
+    w.goToDirectories();
+    directoriesPage& page = w.dirs();
+    w.typeMinutes(2, "10x");
+    std::string shown;
+    guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
+        shown = box.GetTitle().utf8_string() + ": " + box.GetMessage().utf8_string();
+        guiTest::answerMessageBox(box, wxID_OK);
+    });
+    guiTest::clickWithMouse(w.button(wxID_FORWARD));
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return !shown.empty(); })) << "no message box opened";
+    EXPECT_EQ(shown, "Error: Invalid value \"10x\" for maximum silence interval of line ch2.");
+    EXPECT_EQ(w.current(), &page);
+    EXPECT_EQ(page.channels()[2].minutes, "10x");
+}

@@ -514,3 +514,24 @@ TEST_F(saverPageTest, thePasswordIsEncipheredWithTheKeyFileOfTheConfigurationFol
     EXPECT_NE(passwordTransform({"decrypt-password", stored}), "s3cret")
         << "not under the built-in key";
 }
+
+// Minutes typed into the list and left with a click on Next, without Enter, are the ones the
+// commit writes.
+TEST_F(saverPageTest, minutesTypedThenLeftWithAClickAreWritten) {
+    scratchFolder recordings;
+    recordings.makeDirectories("ch1");
+    root.write("etc/logger.ini", "[storage paths]\nLocalPath=" + recordings.path() + "\n");
+    open();
+    w->goToDirectories();
+    ASSERT_EQ(w->dirs().channels().size(), 2u);
+    w->typeMinutes(1, "25");
+    guiTest::clickWithMouse(w->button(wxID_FORWARD));
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return w->current() == &w->saver(); }));
+    commit();
+    ASSERT_EQ(w->current(), w->last());
+    const std::string r = recordings.path();
+    EXPECT_NE(configuration().find(monitorLine(r.substr(r.rfind('/') + 1), r, "60") +
+                                   monitorLine("ch1", r + "/ch1", "25")),
+              std::string::npos)
+        << configuration();
+}

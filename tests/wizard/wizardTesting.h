@@ -22,7 +22,9 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dataview.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 // A wizard opened as the program opens it (modeless, on its first page), with its buttons.
@@ -91,6 +93,22 @@ public:
         guiTest::driveNextModal<wxDirDialog>(
             [path](wxDirDialog& dialog) { guiTest::chooseDirectory(dialog, path); });
         guiTest::click(dynamic_cast<wxButton*>(dirs().FindWindow(1)));
+    }
+
+    // Opens the row's minutes on the directories page for typing with Enter, as a keyboard user
+    // does, and types the text without ending the typing.
+    void typeMinutes(std::size_t row, const std::string& text) {
+        wxDataViewCtrl* list = dirs().channelView;
+        list->SetFocus();
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == list; }));
+        list->SetCurrentItem(
+            static_cast<wxDataViewVirtualListModel*>(list->GetModel())->GetItem(unsigned(row)));
+        wxUIActionSimulator keys;
+        keys.Char(WXK_RETURN);
+        for (char c : text) {
+            keys.Char(c);
+        }
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return guiTest::focusedFieldText(*window) == text; }));
     }
 
     // From the greeting to the saver page with the mail settings given and the rows as they are.
