@@ -31,9 +31,10 @@ set_target_properties(qv_mimetic PROPERTIES
 # given. With GUI, the test program starts an X server of its own (Xvfb) and the toolkit's GUI.
 # PREFIX goes in front of its test names, where another program runs tests of the same names.
 # SCREEN (in Xvfb's terms, e.g. 1366x768x24) is the screen its X server has unless QV_TEST_SCREEN
-# names another.
+# names another. With ACCESSIBILITY, it runs with an accessibility bus of its own
+# (tests/fixtures/accessibilityBus.h).
 function(qv_add_test_suite name)
-  cmake_parse_arguments(ARG "GUI" "PREFIX;SCREEN" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ACCESSIBILITY" "PREFIX;SCREEN" "LIBS;SOURCES" ${ARGN})
   set(main qv_test_main)
   if(ARG_GUI)
     set(main qv_gui_test_main)
@@ -41,6 +42,9 @@ function(qv_add_test_suite name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_SCREEN)
     list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/fixtures/askedScreen.cpp)
+  endif()
+  if(ARG_ACCESSIBILITY)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/fixtures/askedAccessibilityBus.cpp)
   endif()
   add_executable(${name} ${sources} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev clang-format
   python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick dbus-x11
   xclip e2fsprogs gdb libc6-dbg
+  # What a screen reader learns of the graphical programs: a bus of the tests' own and a reader.
+  dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()
