@@ -4,10 +4,25 @@
 #include "xmlconfig/xmlStorableText.h"
 
 #include <cwchar>
+#include <vector>
 
 namespace {
 
 const wxUniChar replacement(0xFFFD);
+
+// The control characters a configuration can carry, as they are shown; null for any other.
+const char* escapeOf(wchar_t character) {
+    switch (character) {
+    case L'\t':
+        return "\\t";
+    case L'\n':
+        return "\\n";
+    case L'\r':
+        return "\\r";
+    default:
+        return nullptr;
+    }
+}
 
 // What is wrong with one name, as the end of a sentence on it; empty when nothing is.
 std::string faultOfName(const std::string& name) {
@@ -34,6 +49,9 @@ wxString readablePath(const std::string& path) {
             text += replacement;
             state = std::mbstate_t{};
             used = 1;
+        } else if (const char* escape = escapeOf(character)) {
+            // Shown, not obeyed, and told apart from a byte that is no text.
+            text += escape;
         } else if (used == 0 || character < 0x20 || character == 0x7F) {
             // A control character would break or hide the row's text.
             text += replacement;
@@ -44,6 +62,28 @@ wxString readablePath(const std::string& path) {
         next += used;
     }
     return text;
+}
+
+wxString markMeanings(const std::string& path) {
+    const char* const meanings[][2] = {
+        {"\t", "\\t stands for a tab"},
+        {"\n", "\\n stands for a line feed"},
+        {"\r", "\\r stands for a carriage return"},
+    };
+    std::vector<wxString> found;
+    for (const auto& meaning : meanings) {
+        if (path.find(meaning[0]) != std::string::npos) {
+            found.push_back(meaning[1]);
+        }
+    }
+    if (found.empty()) {
+        return wxString();
+    }
+    wxString sentence = "In this folder's path, " + found[0];
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        sentence += (i + 1 == found.size() ? " and " : ", ") + found[i];
+    }
+    return sentence + ".";
 }
 
 wxString whyUnnameable(const std::string& path, const std::string& root) {

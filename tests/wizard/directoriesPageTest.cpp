@@ -216,22 +216,76 @@ TEST_F(directoriesPageTest, thousandsOfChannelsMakeNoWindowPerFolder) {
     EXPECT_EQ(windows[0], windows[1]);
 }
 
-// Without a root the panel stays empty, not even headed, and the page passes without a monitor.
-TEST_F(directoriesPageTest, withoutARootThereAreNoRows) {
-    const char* const files[] = {nullptr, "", "[storage paths]\nRemotePath=/srv/rec\n",
-                                 "[other]\nLocalPath=/srv/rec\n", "[storage paths]\nLocalPath=\n"};
-    for (const char* file : files) {
-        SCOPED_TRACE(file ? file : "no logger.ini");
-        if (file) {
-            writeLoggerIni(file);
+// Without a root the list stays empty, not even headed, and the page passes without a monitor; in
+// its place the page says which file was looked at and what was not found in it, and the toolkit
+// does not complain about the file on its own.
+TEST_F(directoriesPageTest, withoutARootThePageSaysWhatWasNotFound) {
+    struct emptyCase {
+        const char* file; // nullptr: no logger.ini; "/": a folder of that name
+        const char* finding;
+    };
+    const emptyCase cases[] = {
+        {nullptr, "it does not exist"},
+        {"", "it has no section [storage paths]"},
+        {"[other]\nLocalPath=/srv/rec\n", "it has no section [storage paths]"},
+        {"[storage paths]\nRemotePath=/srv/rec\n",
+         "its section [storage paths] has no key LocalPath"},
+        {"[storage paths]\nLocalPath=\n", "its key LocalPath is empty"},
+        {"/", "it is a folder, not a file"},
+        {"[storage paths]\nLocalPath=/srv/rec\n", "it cannot be read (Permission denied)"},
+    };
+    for (const emptyCase& c : cases) {
+        SCOPED_TRACE(c.finding);
+        scratchRoot caseRoot;
+        const std::string ini = caseRoot / "etc/logger.ini";
+        if (c.file == nullptr) {
+            caseRoot.makeDirectories("etc");
+        } else if (std::string(c.file) == "/") {
+            caseRoot.makeDirectories("etc/logger.ini");
+        } else {
+            caseRoot.write("etc/logger.ini", c.file);
+        }
+        const bool unreadable = std::string(c.finding).find("read") != std::string::npos;
+        ::chmod(caseRoot.path().c_str(), 0755);
+        recordingLog log;
+        std::unique_ptr<writeDenied> denied;
+        if (unreadable) {
+            denied = std::make_unique<writeDenied>(caseRoot / "etc", 0);
         }
         wizardDriver w;
-        EXPECT_TRUE(w.dirs().rootPath->IsEmpty());
-        EXPECT_TRUE(w.dirs().channels().empty());
-        EXPECT_FALSE(w.dirs().channelView->IsShown()) << "not even the headings are shown";
-        EXPECT_TRUE(w.dirs().action());
-        EXPECT_EQ(monitors(w.dirs()), "<qv-config/>\n");
+        denied.reset();
+        EXPECT_EQ(log.messages, std::vector<std::string>());
+        directoriesPage& page = w.dirs();
+        EXPECT_TRUE(page.rootPath->IsEmpty());
+        EXPECT_TRUE(page.channels().empty());
+        EXPECT_FALSE(page.channelView->IsShown()) << "not even the headings are shown";
+        const std::string reason =
+            "the recorder's settings file " + ini + " names none, as " + c.finding;
+        wxString notice = page.emptyNotice->GetLabel();
+        notice.Replace("\n", "");
+        EXPECT_TRUE(page.emptyNotice->IsShown());
+        EXPECT_EQ(notice.utf8_string(),
+                  "No folder is listed: " + reason +
+                      ". It names the folder of the recordings by the key LocalPath of its "
+                      "section [storage paths]. Choose that folder with \"Choose...\".");
+        EXPECT_EQ(page.whyNothingIsWatched().utf8_string(),
+                  "No folder would be watched: no folder was chosen, and " + reason + ".");
+        EXPECT_TRUE(page.action());
+        EXPECT_EQ(monitors(page), "<qv-config/>\n");
     }
+}
+
+// Once a folder is chosen, the page lists it and no longer says why it listed none.
+TEST_F(directoriesPageTest, aChosenFolderReplacesWhatWasNotFound) {
+    const std::string station = recordings("station", {"ch1"});
+    wizardDriver w;
+    w.goToDirectories();
+    ASSERT_TRUE(w.dirs().emptyNotice->IsShown());
+    w.chooseRoot(station);
+    EXPECT_EQ(w.dirs().channels().size(), 2u);
+    EXPECT_FALSE(w.dirs().emptyNotice->IsShown());
+    EXPECT_TRUE(w.dirs().channelView->IsShown());
+    EXPECT_EQ(w.dirs().whyNothingIsWatched(), "");
 }
 
 // Every ticked row needs whole minutes from 1 up to the largest 32-bit number; an unticked row is
@@ -385,8 +439,9 @@ TEST_F(directoriesPageTest, aFolderNameWithAControlCharacterIsShownButNeverWritt
                        "carry, so the configuration cannot name this folder. Rename the folder "
                        "to watch it on its own."},
                   {"ch1", true, true, ""},
-                  // A tab is carried; it is only shown as a mark.
-                  {"tab\xEF\xBF\xBDname", true, true, ""}}));
+                  // A tab is carried: it is shown as a mark of its own, not that of a byte
+                  // that is no text, and the row says what the mark stands for.
+                  {"tab\\tname", true, true, "In this folder's path, \\t stands for a tab."}}));
     EXPECT_TRUE(w.dirs().unnameableNotice->IsShown());
     EXPECT_EQ(monitors(w.dirs()), "<qv-config>\n" + monitorLine("station", r, "60") +
                                       monitorLine("ch1", r + "/ch1", "60") +
