@@ -224,8 +224,8 @@ void directoriesPage::refreshChannels() {
 
 wxString directoriesPage::whyNoFolderIsListed() const {
     return "No folder is listed: " + noRootReason +
-           ". It names the folder of the recordings by the key LocalPath of its section "
-           "[storage paths]. Choose that folder with \"Choose...\".";
+           ". The recorder names the folder of its recordings there, by the key LocalPath of the "
+           "section [storage paths]. Choose that folder with \"Choose...\".";
 }
 
 void directoriesPage::describeRows() {
@@ -258,22 +258,19 @@ void directoriesPage::showRowNote() {
 }
 
 void directoriesPage::fitRowNote() {
-    std::size_t longest = channels().size();
-    for (std::size_t i = 0; i < channels().size(); ++i) {
-        if (channels()[i].note.length() >
-            (longest == channels().size() ? 0 : channels()[longest].note.length())) {
-            longest = i;
-        }
-    }
-    GetSizer()->Show(rowNote, longest < channels().size(), true);
-    if (longest == channels().size()) {
-        rowNote->SetLabel(wxString());
+    const auto longest = std::max_element(
+        channels().begin(), channels().end(),
+        [](const channelRow& a, const channelRow& b) { return a.note.length() < b.note.length(); });
+    const bool noted = longest != channels().end() && !longest->note.empty();
+    GetSizer()->Show(rowNote, noted, true);
+    rowNote->SetLabel(wxString());
+    if (!noted) {
         return;
     }
     // The note is as wide as the list, and as high as the longest note with a line to spare for
     // a shorter one that breaks once more: the page keeps its size as the selection moves.
     noteWidth = channelView->GetMinSize().x - 2 * pageBorder;
-    rowNote->SetLabel(wrappedText(*this, channels()[longest].note, noteWidth) + "\n ");
+    rowNote->SetLabel(wrappedText(*this, longest->note, noteWidth) + "\n ");
     rowNote->SetMinSize(wxSize(noteWidth, rowNote->GetBestSize().y));
     rowNote->SetLabel(wxString());
     showRowNote();

@@ -266,8 +266,9 @@ TEST_F(directoriesPageTest, withoutARootThePageSaysWhatWasNotFound) {
         EXPECT_TRUE(page.emptyNotice->IsShown());
         EXPECT_EQ(notice.utf8_string(),
                   "No folder is listed: " + reason +
-                      ". It names the folder of the recordings by the key LocalPath of its "
-                      "section [storage paths]. Choose that folder with \"Choose...\".");
+                      ". The recorder names the folder of its recordings there, by the key "
+                      "LocalPath of the section [storage paths]. Choose that folder with "
+                      "\"Choose...\".");
         EXPECT_EQ(page.whyNothingIsWatched().utf8_string(),
                   "No folder would be watched: no folder was chosen, and " + reason + ".");
         EXPECT_TRUE(page.action());

@@ -220,9 +220,9 @@ TEST_F(wizardAccessibility, anEmptyPageSaysWhyOnTheBus) {
     EXPECT_TRUE(holds(labels, "No folder is listed: the recorder's settings file " +
                                   root / "etc/logger.ini" +
                                   " names none, as its section [storage paths] has no key "
-                                  "LocalPath. It names the folder of the recordings by the key "
-                                  "LocalPath of its section [storage paths]. Choose that folder "
-                                  "with \"Choose...\"."))
+                                  "LocalPath. The recorder names the folder of its recordings "
+                                  "there, by the key LocalPath of the section [storage paths]. "
+                                  "Choose that folder with \"Choose...\"."))
         << testing::PrintToString(labels);
 }
 
