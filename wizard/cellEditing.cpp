@@ -24,7 +24,7 @@ void endAsEnter(void* renderer) {
     if (field == nullptr || done == nullptr || remove == nullptr || set == nullptr) {
         return;
     }
-    // Once: the field's own end of the typing comes back here no more.
+    // Forgotten first: the field that goes loses the focus, which would end the typing again.
     set(renderer, typingField, nullptr);
     done(field);
     remove(field);
