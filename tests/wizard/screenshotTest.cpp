@@ -407,7 +407,8 @@ TEST_F(wizardScreens, theSelectedRowsNoteStandsBelowTheList) {
                                 selectCase{4, "20b-directories-tab-in-a-name"}}) {
         SCOPED_TRACE(c.picture);
         w->selectRowWithKeys(c.row);
-        ASSERT_NE(page.rowNote->GetLabel(), "");
+        // The list tells the page of its new selection as it handles its events.
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return !page.rowNote->GetLabel().empty(); }));
         shoot(*w, c.picture);
     }
 }

@@ -201,7 +201,10 @@ TEST_F(wizardAccessibility, theSelectedRowsNoteStandsBelowTheList) {
         SCOPED_TRACE(c.row);
         w->selectRowWithKeys(c.row);
         EXPECT_TRUE(page.rowNote->IsShown());
-        EXPECT_EQ(unwrapped(page.rowNote->GetLabel().utf8_string()), c.note);
+        // The list tells the page of its new selection as it handles its events.
+        EXPECT_TRUE(guiTest::pumpUntil([&] {
+            return unwrapped(page.rowNote->GetLabel().utf8_string()) == c.note;
+        })) << page.rowNote->GetLabel();
         if (!c.note.empty()) {
             EXPECT_TRUE(holds(shownLabels(readAccessibleTree()), c.note));
         }
