@@ -1,6 +1,7 @@
 #include "wizard/mailConfigPage.h"
 
 #include "mail/mailer.h"
+#include "wizard/accessibleText.h"
 #include "wizard/pageLayout.h"
 #include "wizard/qvConfigWizardApp.h"
 #include "xmlconfig/wholeNumber.h"
@@ -50,6 +51,8 @@ wxTextCtrl* addRow(wxWindow* page, wxSizer* grid, const wxString& label, const w
     auto* control = new wxTextCtrl(page, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style,
                                    wxDefaultValidator, "text");
     grid->Add(control, 1, wxALL | wxALIGN_CENTER_VERTICAL | wxEXPAND, 5);
+    // A screen reader names the field by its label, which GTK does not do by itself.
+    setAccessibleName(*control, spokenLabel(label));
     return control;
 }
 

@@ -30,8 +30,7 @@ wxString wrappedLine(const wxWindow& window, const wxString& text, int width) {
 
 } // namespace
 
-wxString wrappedToolTip(const wxWindow& window, const wxString& text) {
-    const int width = charactersPerLine * window.GetCharWidth();
+wxString wrappedText(const wxWindow& window, const wxString& text, int width) {
     wxString wrapped;
     wxString::size_type start = 0;
     while (true) {
@@ -44,4 +43,8 @@ wxString wrappedToolTip(const wxWindow& window, const wxString& text) {
         wrapped += "\n";
         start = end + 1;
     }
+}
+
+wxString wrappedToolTip(const wxWindow& window, const wxString& text) {
+    return wrappedText(window, text, charactersPerLine * window.GetCharWidth());
 }

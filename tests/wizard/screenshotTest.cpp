@@ -370,3 +370,47 @@ TEST_F(wizardScreens, pointingAtARowShowsItsTooltipWithinTheScreen) {
         EXPECT_TRUE(guiTest::pumpUntil([] { return guiTest::shownToolTip().IsEmpty(); }));
     }
 }
+
+// Without a folder to list, the page says where it looked and what it did not find.
+TEST_F(wizardScreens, aPageWithoutFoldersSaysWhy) {
+    struct emptyCase {
+        const char* loggerIni; // nullptr: none
+        const char* picture;
+    };
+    for (const emptyCase& c :
+         {emptyCase{nullptr, "18-directories-no-logger-ini"},
+          emptyCase{"[storage paths]\nRemotePath=/srv/rec\n", "18b-directories-no-local-path"}}) {
+        SCOPED_TRACE(c.picture);
+        ::unlink((root / "etc/logger.ini").c_str());
+        if (c.loggerIni != nullptr) {
+            root.write("etc/logger.ini", c.loggerIni);
+        }
+        wizardDriver w;
+        w.goToDirectories();
+        ASSERT_TRUE(w.dirs().emptyNotice->IsShown());
+        shoot(w, c.picture);
+    }
+}
+
+// The selected row's note stands below the list, where the keyboard reaches it: why a greyed row
+// is greyed, and what the marks of a tab and a line feed in a name stand for.
+TEST_F(wizardScreens, theSelectedRowsNoteStandsBelowTheList) {
+    std::unique_ptr<wizardDriver> w =
+        directoriesOf("station", {"caf\xE9", "ch1", "news\tdesk", "line\nfeed"});
+    directoriesPage& page = w->dirs();
+    ASSERT_EQ(page.channels().size(), 5u); // the root, "caf\xE9", ch1, "line\nfeed", "news\tdesk"
+    guiTest::pumpUntil([&] { return page.channelView->IsShownOnScreen(); });
+    struct selectCase {
+        unsigned row;
+        const char* picture;
+    };
+    for (const selectCase& c : {selectCase{1, "19-directories-greyed-row-selected"},
+                                selectCase{3, "20-directories-line-feed-in-a-name"},
+                                selectCase{4, "20b-directories-tab-in-a-name"}}) {
+        SCOPED_TRACE(c.picture);
+        w->selectRowWithKeys(c.row);
+        // The list tells the page of its new selection as it handles its events.
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return !page.rowNote->GetLabel().empty(); }));
+        shoot(*w, c.picture);
+    }
+}
