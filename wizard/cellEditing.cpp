@@ -1,6 +1,6 @@
 #include "wizard/cellEditing.h"
 
-#include "wizard/gtkFunction.h"
+#include "support/gtk/gtkFunction.h"
 
 #include <wx/dataview.h>
 

@@ -1,7 +1,7 @@
 #include "wizard/directoriesPage.h"
 
+#include "support/gtk/screenReaderNames.h"
 #include "support/utf8Text.h"
-#include "wizard/accessibleText.h"
 #include "wizard/cellEditing.h"
 #include "wizard/folderDialogBytes.h"
 #include "wizard/folderNaming.h"
@@ -235,10 +235,11 @@ void directoriesPage::describeRows() {
     for (std::size_t i = 0; i < channels().size(); ++i) {
         const channelRow& row = channels()[i];
         const auto index = static_cast<unsigned>(i);
-        describeListCell(*channelView, index, channelList::tickColumn, row.label, row.note);
+        setScreenReaderCell(channelView, index, channelList::tickColumn, row.label, row.note);
         if (!row.note.empty()) {
-            describeListCell(*channelView, index, channelList::labelColumn, wxString(), row.note);
-            describeListCell(*channelView, index, channelList::minutesColumn, wxString(), row.note);
+            setScreenReaderCell(channelView, index, channelList::labelColumn, wxString(), row.note);
+            setScreenReaderCell(channelView, index, channelList::minutesColumn, wxString(),
+                                row.note);
         }
     }
 }
