@@ -244,13 +244,7 @@ TEST_F(directoriesPageTest, withoutARootThePageSaysWhatWasNotFound) {
         SCOPED_TRACE(c.finding);
         scratchRoot caseRoot;
         const std::string ini = caseRoot / "etc/logger.ini";
-        if (c.file == nullptr) {
-            caseRoot.makeDirectories("etc");
-        } else if (std::string(c.file) == "/") {
-            caseRoot.makeDirectories("etc/logger.ini");
-        } else {
-            caseRoot.write("etc/logger.ini", c.file);
-        }
+        caseRoot.writeCase("etc/logger.ini", c.file);
         const bool unreadable = std::string(c.finding).find("read") != std::string::npos;
         ::chmod(caseRoot.path().c_str(), 0755);
         recordingLog log;
