@@ -661,23 +661,6 @@ TEST_F(directoriesPageTest, aMissingOrUnreadableRootGivesItsRowWithoutAToolkitMe
     }
 }
 
-namespace {
-
-// Where a cell of the list is on the screen: its middle.
-wxPoint cellOnScreen(directoriesPage& page, std::size_t row, unsigned column) {
-    auto* model = static_cast<wxDataViewVirtualListModel*>(page.channelView->GetModel());
-    wxRect cell;
-    // The list lays its columns out after it is shown.
-    EXPECT_TRUE(guiTest::pumpUntil([&] {
-        cell = page.channelView->GetItemRect(model->GetItem(static_cast<unsigned>(row)),
-                                             page.channelView->GetColumn(column));
-        return cell.width > 0;
-    }));
-    return page.channelView->ClientToScreen(cell.GetPosition() + cell.GetSize() / 2);
-}
-
-} // namespace
-
 // The list is used as the rows of controls were, with real keys and clicks: Tab comes into it from
 // "Choose...", the arrows move between rows, Space ticks and unticks, Enter opens the minutes for
 // typing, a click on a tick changes it, and Tab leaves the list. A disabled row takes nothing.
@@ -722,7 +705,7 @@ TEST_F(directoriesPageTest, theRowsAreUsedWithKeysAndClicks) {
     // A click on a tick.
     wxUIActionSimulator mouse;
     for (std::size_t row : {3u, 1u, 2u}) {
-        mouse.MouseMove(cellOnScreen(page, row, channelList::tickColumn));
+        mouse.MouseMove(guiTest::cellOnScreen(*page.channelView, row, channelList::tickColumn));
         mouse.MouseClick();
         guiTest::pumpEvents();
     }

@@ -338,19 +338,10 @@ TEST_F(wizardScreens, pointingAtARowShowsItsTooltipWithinTheScreen) {
     for (const pointCase& c : {pointCase{3, "16-directories-long-path-tooltip"},
                                pointCase{1, "17-directories-greyed-row-tooltip"}}) {
         SCOPED_TRACE(c.picture);
-        auto* model = static_cast<wxDataViewVirtualListModel*>(page.channelView->GetModel());
-        wxRect cell;
-        // The list lays its columns out after it is shown.
-        ASSERT_TRUE(guiTest::pumpUntil([&] {
-            cell = page.channelView->GetItemRect(
-                model->GetItem(static_cast<unsigned>(c.row)),
-                page.channelView->GetColumn(channelList::labelColumn));
-            return cell.width > 0;
-        }));
         // The pointer comes to rest on the row's label, as a hand moves it there.
         wxUIActionSimulator mouse;
         const wxPoint label =
-            page.channelView->ClientToScreen(cell.GetPosition() + cell.GetSize() / 2);
+            guiTest::cellOnScreen(*page.channelView, c.row, channelList::labelColumn);
         mouse.MouseMove(label - wxPoint(2, 0));
         guiTest::pumpEvents();
         mouse.MouseMove(label);

@@ -147,15 +147,8 @@ TEST_F(wizardAccessibility, aChangeByTheUserIsToldAtOnce) {
     w->typeMinutes(2, "25");
     guiTest::clickWithMouse(page.rootPath);
     ASSERT_TRUE(guiTest::pumpUntil([&] { return page.channels()[2].minutes == "25"; }));
-    wxRect tick;
-    auto* model = static_cast<wxDataViewVirtualListModel*>(page.channelView->GetModel());
-    ASSERT_TRUE(guiTest::pumpUntil([&] {
-        tick = page.channelView->GetItemRect(model->GetItem(3),
-                                             page.channelView->GetColumn(channelList::tickColumn));
-        return tick.width > 0;
-    }));
     wxUIActionSimulator mouse;
-    mouse.MouseMove(page.channelView->ClientToScreen(tick.GetPosition() + tick.GetSize() / 2));
+    mouse.MouseMove(guiTest::cellOnScreen(*page.channelView, 3, channelList::tickColumn));
     mouse.MouseClick();
     ASSERT_TRUE(guiTest::pumpUntil([&] { return !page.channels()[3].ticked; }));
 

@@ -143,13 +143,8 @@ TEST_F(screenReaderFixture, theCopyToListSaysEachPlaceItsTickAndWhyItCannotBeTic
         ASSERT_TRUE(guiTest::pumpUntil([&] { return chooser.IsShownOnScreen(); }));
         before = cells(windowContent("Copy selected data to..."));
 
-        wxDataViewCtrl* list = chooser.candidateList();
-        wxRect box = list->GetItemRect(
-            static_cast<wxDataViewVirtualListModel*>(list->GetModel())->GetItem(1),
-            list->GetColumn(0));
         wxUIActionSimulator mouse;
-        mouse.MouseMove(
-            list->GetMainWindow()->ClientToScreen(box.GetPosition() + box.GetSize() / 2));
+        mouse.MouseMove(guiTest::cellOnScreen(*chooser.candidateList(), 1, 0));
         mouse.MouseClick();
         ASSERT_TRUE(guiTest::pumpUntil([&] { return !chooser.isTicked(1); }));
         after = cells(windowContent("Copy selected data to..."));
