@@ -6,7 +6,8 @@ include(GoogleTest)
 
 # Adds a GoogleTest executable for one subsystem's test folder: every .cpp in it and the SOURCES
 # given. With GUI, the test program starts an X server of its own (Xvfb) and the toolkit's GUI;
-# with ACCESSIBILITY as well, an accessibility bus of its own before the toolkit.
+# with ACCESSIBILITY as well, an accessibility bus of its own before the toolkit, which its tests
+# read as a screen reader does (tests/fixtures/accessibilityBus.h).
 # PREFIX goes in front of its test names, where another program runs tests of the same names.
 # SCREEN (in Xvfb's terms, e.g. 1366x768x24) is the screen its X server has unless QV_TEST_SCREEN
 # names another. With MOUNT_NAMESPACE, the test program enters a mount namespace of its own first,

@@ -3,10 +3,13 @@
 # PNG of each, with the mail page's error box, the test e-mail's progress dialog, its boxes and the
 # saver page's failure notice, and the directories page with many channels and with 5000, with
 # names of 130 and 200 characters, with a folder and with a root whose names are not valid UTF-8,
-# and with the tooltips of a long path and of a greyed row, into the folder given (default:
-# build/screenshots). It does so again on screens of 1024x600 and 1366x768, whose pictures are
-# named after the screen. The layout of each page is checked on the way, and that the wizard and
-# its tooltips stay within the screen.
+# and with the tooltips of a long path and of a greyed row, without folders (no logger.ini, or no
+# LocalPath in it), with the note below the list for a greyed row and for names with a tab and a
+# line feed, into the folder given (default: build/screenshots). It does so again on screens of
+# 1024x600 and 1366x768, whose pictures are named after the screen, and takes every page where GTK
+# draws twice as large (GDK_SCALE=2, pictures named 2x-...). The layout of each page is checked on
+# the way, that the wizard and its tooltips stay within the screen, and that its picture shows
+# whole.
 # Usage: scripts/wizard_screenshots.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +22,5 @@ mkdir -p "$folder"
 for program in wizard_tests wizard_screen_1024x600_tests wizard_screen_1366x768_tests; do
   QV_SCREENSHOT_DIR="$folder" "build/tests/$program" --gtest_filter='*wizardScreens.*'
 done
+QV_SCREENSHOT_DIR="$folder" build/tests/wizard_scale2_tests
 ls -1 "$folder"/*.png

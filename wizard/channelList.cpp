@@ -39,13 +39,15 @@ bool channelList::SetValueByRow(const wxVariant& value, unsigned row, unsigned c
     }
     if (column == tickColumn) {
         changed.ticked = value.GetBool();
-        return true;
-    }
-    if (column == minutesColumn) {
+    } else if (column == minutesColumn) {
         changed.minutes = value.GetString();
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    // The toolkit itself only repaints the cell: GTK's accessible cells would keep telling the
+    // old tick and minutes.
+    RowChanged(row);
+    return true;
 }
 
 bool channelList::IsEnabledByRow(unsigned row, unsigned) const {

@@ -16,10 +16,15 @@ struct channelRow {
     // Why the configuration cannot name the directory; empty when it can. Such a row is never
     // ticked and cannot be changed.
     wxString unnameable;
+    // What the row cannot show itself: why it is greyed out, or what the marks in its path stand
+    // for; empty for a row that shows everything.
+    wxString note;
 };
 
 // The rows of the page of folders for a list control that asks only for the rows it shows, so
-// that thousands of folders show at once: a tick, the label and the minutes of each.
+// that thousands of folders show at once: a tick, the label and the minutes of each. A change
+// that the list stores is signalled as a change of its row, so that what GTK tells screen readers
+// follows it.
 class channelList : public wxDataViewVirtualListModel {
 public:
     enum column : unsigned { tickColumn, labelColumn, minutesColumn };

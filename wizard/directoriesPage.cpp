@@ -1,5 +1,6 @@
 #include "wizard/directoriesPage.h"
 
+#include "support/gtk/screenReaderNames.h"
 #include "support/utf8Text.h"
 #include "wizard/cellEditing.h"
 #include "wizard/folderDialogBytes.h"
@@ -29,6 +30,8 @@ namespace {
 
 const int chooseButtonId = 1;
 
+// The border around a text of the page.
+const int pageBorder = 5;
 // What a cell of the list adds to its text on either side.
 const int cellPadding = 8;
 // The list's frame, on either side.
@@ -37,6 +40,8 @@ const int listFrame = 2;
 const int narrowestLabels = 120;
 // The rows the list shows at least.
 const int shownRows = 7;
+// The widest line, in characters, of the notice shown instead of an empty list.
+const int noticeCharacters = 60;
 
 // Eight digits in a row anywhere in a path: the name the recorder gives its daily folders.
 const wxRegEx& eightDigitsPattern() {
@@ -103,18 +108,22 @@ directoriesPage::directoriesPage(wxWizard* parent)
     rows = new channelList;
     channelView->AssociateModel(rows);
     rows->DecRef(); // the list holds it
-    channelView->AppendToggleColumn(wxString(), channelList::tickColumn,
-                                    wxDATAVIEW_CELL_ACTIVATABLE, wxDVC_TOGGLE_DEFAULT_WIDTH,
-                                    wxALIGN_CENTER, 0);
+    // The list shows no headings of its own, but a screen reader takes the columns' titles for
+    // them: the page's headings.
+    channelView->AppendToggleColumn("Monitor", channelList::tickColumn, wxDATAVIEW_CELL_ACTIVATABLE,
+                                    wxDVC_TOGGLE_DEFAULT_WIDTH, wxALIGN_CENTER, 0);
     // However long the name, the row keeps the minutes in sight: the label gives up its middle,
     // and the whole path is the tooltip.
     auto* labels = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT);
     labels->EnableEllipsize(wxELLIPSIZE_MIDDLE);
-    channelView->AppendColumn(new wxDataViewColumn(wxString(), labels, channelList::labelColumn,
-                                                   narrowestLabels, wxALIGN_LEFT, 0));
+    channelView->AppendColumn(new wxDataViewColumn(spokenLabel(channelHeading->GetLabel()), labels,
+                                                   channelList::labelColumn, narrowestLabels,
+                                                   wxALIGN_LEFT, 0));
     minutesWidth = GetTextExtent(minutesHeading).x + 2 * cellPadding;
-    channelView->AppendTextColumn(wxString(), channelList::minutesColumn, wxDATAVIEW_CELL_EDITABLE,
-                                  minutesWidth, wxALIGN_LEFT, 0);
+    wxDataViewColumn* minutes =
+        channelView->AppendTextColumn(spokenLabel(minutesHeading), channelList::minutesColumn,
+                                      wxDATAVIEW_CELL_EDITABLE, minutesWidth, wxALIGN_LEFT, 0);
+    keepTypedText(*minutes->GetRenderer());
     headings->AddSpacer(wxDVC_TOGGLE_DEFAULT_WIDTH + listFrame);
     headings->Add(channelHeading, 0, 0, 0);
     headings->Add(new wxStaticText(this, wxID_ANY, minutesHeading), 0, 0, 0);
@@ -122,13 +131,26 @@ directoriesPage::directoriesPage(wxWizard* parent)
     channelView->Bind(wxEVT_MOTION, &directoriesPage::onListMotion, this);
     channelView->Bind(wxEVT_SIZE, &directoriesPage::onListSize, this);
     channelView->Bind(wxEVT_SET_FOCUS, &directoriesPage::onListFocus, this);
+    channelView->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &directoriesPage::onRowSelected, this);
+    // Where the list would be when there is none, why there is none.
+    emptyNotice = new wxStaticText(this, wxID_ANY, wxString());
+    panelBox->Add(emptyNotice, 0, wxALL, pageBorder);
     panelBox->Add(channelView, 1, wxEXPAND, 0);
+    // What the selected row cannot show itself, for the keyboard: the mouse has the tooltip.
+    rowNote = new wxStaticText(this, wxID_ANY, wxString());
+    panelBox->Add(rowNote, 0, wxALL, pageBorder);
     box->Add(panelBox, 1, wxEXPAND, 0);
     SetSizer(box);
     parent->Bind(wxEVT_SHOW, &directoriesPage::onWizardShown, this);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &directoriesPage::onLeaving, this);
 
     loggerIni settings;
-    setRoot(settings.localPath());
+    const std::string localPath = settings.localPath();
+    if (localPath.empty()) {
+        noRootReason = "the recorder's settings file " + toWide(loggerIni::loggerIniPath()) +
+                       " names none, as " + toWide(settings.whyNoLocalPath());
+    }
+    setRoot(localPath);
     box->SetSizeHints(this);
 }
 
@@ -148,6 +170,7 @@ channelRow directoriesPage::rowOf(const wxString& label, const std::string& dir)
     row.dir = dir;
     row.unnameable = whyUnnameable(dir, rootBytes);
     row.ticked = row.unnameable.empty();
+    row.note = row.unnameable.empty() ? markMeanings(dir) : row.unnameable;
     return row;
 }
 
@@ -179,11 +202,16 @@ void directoriesPage::refreshChannels() {
         }
     }
     rows->assign(std::move(found));
+    describeRows();
     pointedRow = -1;
     channelView->UnsetToolTip();
-    // Without a root the panel stays empty: not even the headings are shown.
+    // Without a root the panel stays empty: not even the headings are shown, but why.
     GetSizer()->Show(channelView, !rootBytes.empty(), true);
     GetSizer()->Show(headings, !rootBytes.empty(), true);
+    emptyNotice->SetLabel(rootBytes.empty() ? wrappedText(*this, whyNoFolderIsListed(),
+                                                          noticeCharacters * GetCharWidth())
+                                            : wxString());
+    GetSizer()->Show(emptyNotice, rootBytes.empty(), true);
     showUnnameableCount();
     fitColumns();
 
@@ -193,6 +221,61 @@ void directoriesPage::refreshChannels() {
     if (GetParent()->IsShown()) {
         fitWizard();
     }
+}
+
+wxString directoriesPage::whyNoFolderIsListed() const {
+    return "No folder is listed: " + noRootReason +
+           ". The recorder names the folder of its recordings there, by the key LocalPath of the "
+           "section [storage paths]. Choose that folder with \"Choose...\".";
+}
+
+void directoriesPage::describeRows() {
+    // A screen reader hears each tick as the channel it ticks, and a row's note as its
+    // description, wherever it stands in the row.
+    for (std::size_t i = 0; i < channels().size(); ++i) {
+        const channelRow& row = channels()[i];
+        const auto index = static_cast<unsigned>(i);
+        setScreenReaderCell(channelView, index, channelList::tickColumn, row.label, row.note);
+        if (!row.note.empty()) {
+            setScreenReaderCell(channelView, index, channelList::labelColumn, wxString(), row.note);
+            setScreenReaderCell(channelView, index, channelList::minutesColumn, wxString(),
+                                row.note);
+        }
+    }
+}
+
+void directoriesPage::onRowSelected(wxDataViewEvent& event) {
+    showRowNote();
+    event.Skip();
+}
+
+void directoriesPage::showRowNote() {
+    const wxDataViewItem current = channelView->GetCurrentItem();
+    const wxString note = current.IsOk() ? channels()[rows->GetRow(current)].note : wxString();
+    const wxString wrapped = wrappedText(*this, note, noteWidth);
+    if (wrapped != rowNote->GetLabel()) {
+        rowNote->SetLabel(wrapped);
+        GetSizer()->Layout();
+    }
+}
+
+void directoriesPage::fitRowNote() {
+    const auto longest = std::max_element(
+        channels().begin(), channels().end(),
+        [](const channelRow& a, const channelRow& b) { return a.note.length() < b.note.length(); });
+    const bool noted = longest != channels().end() && !longest->note.empty();
+    GetSizer()->Show(rowNote, noted, true);
+    rowNote->SetLabel(wxString());
+    if (!noted) {
+        return;
+    }
+    // The note is as wide as the list, and as high as the longest note with a line to spare for
+    // a shorter one that breaks once more: the page keeps its size as the selection moves.
+    noteWidth = channelView->GetMinSize().x - 2 * pageBorder;
+    rowNote->SetLabel(wrappedText(*this, longest->note, noteWidth) + "\n ");
+    rowNote->SetMinSize(wxSize(noteWidth, rowNote->GetBestSize().y));
+    rowNote->SetLabel(wxString());
+    showRowNote();
 }
 
 void directoriesPage::onWizardShown(wxShowEvent& event) {
@@ -212,6 +295,7 @@ void directoriesPage::fitWizard() {
         const wxSize list = channelView->GetMinSize();
         channelView->SetMinSize(
             wxSize(std::max(list.x - excess, besideLabels() + narrowestLabels), list.y));
+        fitRowNote();
         GetSizer()->Layout();
         wizard->GetSizer()->SetSizeHints(wizard);
     }
@@ -231,13 +315,13 @@ void directoriesPage::showUnnameableCount() {
         unnameableNotice->SetLabel(
             "1 folder is greyed out and will not be watched: the configuration\ncannot name it, "
             "as its path is not valid UTF-8 text or holds a\ncharacter that an XML file cannot "
-            "carry. Point at its row to see why.");
+            "carry. Select or point at its row to see why.");
     } else if (greyed > 1) {
         unnameableNotice->SetLabel(
             folders(greyed) +
             " are greyed out and will not be watched: the configuration\ncannot name them, as "
             "their paths are not valid UTF-8 text or hold a\ncharacter that an XML file cannot "
-            "carry. Point at a row to see why.");
+            "carry. Select or point at a row to see why.");
     }
     GetSizer()->Show(unnameableNotice, greyed > 0);
     Layout();
@@ -272,6 +356,7 @@ void directoriesPage::fitColumns() {
     channelView->SetMinSize(wxSize(others + labels, (shownRows + 1) * rowHeight));
     // Until the list is laid out in its place.
     setLabelWidth(labels);
+    fitRowNote();
     GetSizer()->Layout();
 }
 
@@ -304,6 +389,7 @@ void directoriesPage::onListFocus(wxFocusEvent& event) {
     // Keys act on the current row from the start, as they did on the first check box.
     if (!channelView->GetCurrentItem().IsOk() && !channels().empty()) {
         channelView->SetCurrentItem(rows->GetItem(0));
+        showRowNote();
     }
     event.Skip();
 }
@@ -337,10 +423,10 @@ wxString directoriesPage::rowToolTip(std::size_t row) const {
     if (!shown.unnameable.empty()) {
         return shown.unnameable;
     }
-    if (channelView->GetTextExtent(shown.label).x + 2 * cellPadding > labelWidth) {
-        return readablePath(shown.dir);
-    }
-    return wxString();
+    const wxString whole = channelView->GetTextExtent(shown.label).x + 2 * cellPadding > labelWidth
+                               ? readablePath(shown.dir)
+                               : wxString();
+    return whole.empty() || shown.note.empty() ? whole + shown.note : whole + "\n" + shown.note;
 }
 
 void directoriesPage::onListMotion(wxMouseEvent& event) {
@@ -372,7 +458,19 @@ void directoriesPage::onChooseDirectory(wxCommandEvent&) {
     }
 }
 
+void directoriesPage::finishTyping() {
+    ::finishTyping(*channelView->GetColumn(channelList::minutesColumn)->GetRenderer());
+}
+
+void directoriesPage::onLeaving(wxWizardEvent& event) {
+    // A key that presses Next or Back leaves the page without taking the focus from the minutes
+    // being typed.
+    finishTyping();
+    event.Skip();
+}
+
 bool directoriesPage::action() {
+    finishTyping();
     for (const channelRow& row : channels()) {
         long minutes;
         if (row.ticked && !validMinutes(row, minutes)) {
@@ -413,6 +511,9 @@ void directoriesPage::writeConfiguration(wxXmlNode* root) const {
 
 wxString directoriesPage::whyNothingIsWatched() const {
     const std::vector<channelRow>& all = channels();
+    if (rootBytes.empty()) {
+        return "No folder would be watched: no folder was chosen, and " + noRootReason + ".";
+    }
     if (std::any_of(all.begin(), all.end(), written) ||
         std::none_of(all.begin(), all.end(),
                      [](const channelRow& row) { return isDirectory(row.dir); })) {

@@ -9,6 +9,7 @@
 #include <wx/wizard.h>
 
 class wxDataViewCtrl;
+class wxDataViewEvent;
 class wxStaticText;
 class wxTextCtrl;
 class wxXmlNode;
@@ -31,6 +32,9 @@ public:
     // configuration cannot name, which are never ticked.
     void refreshChannels();
 
+    // Ends the typing of minutes under way, if any, as Enter does.
+    void finishTyping();
+
     // Every ticked row needs a whole number of minutes from 1 on; the first that has not is shown
     // in an "Error" box and keeps the wizard on the page.
     bool action() override;
@@ -38,8 +42,9 @@ public:
     // Appends one "monitor" element per ticked row with valid minutes, in row order.
     void writeConfiguration(wxXmlNode* root) const;
 
-    // Why the configuration would watch nothing although the rows name folders that exist; empty
-    // when it watches a folder, or when there is none.
+    // Why the configuration would watch nothing: no folder is listed, or none of the listed
+    // folders that exist is ticked and can be named; empty when it watches a folder, or when none
+    // of the listed folders exists.
     wxString whyNothingIsWatched() const;
 
     // The rows in order, and a change of one as a click or a key in the list makes it; false for
@@ -48,27 +53,40 @@ public:
     bool tick(std::size_t row, bool ticked);
     bool setMinutes(std::size_t row, const wxString& minutes);
 
-    // What pointing at a row shows: why it cannot be named, or the whole path of a label too long
-    // for its place; empty for a row shown whole.
+    // What pointing at a row shows: why it cannot be named; or the whole path of a label too long
+    // for its place, and what the marks in it stand for. Empty for a row shown whole.
     wxString rowToolTip(std::size_t row) const;
 
     wxTextCtrl* rootPath;
     // Says in words that some folders are greyed out and why; hidden while none is.
     wxStaticText* unnameableNotice;
     wxDataViewCtrl* channelView;
+    // Below the list, the note of the selected row (see channelRow::note); empty for a row
+    // without one, hidden while no row has one.
+    wxStaticText* rowNote;
+    // Instead of the list while no folder is listed: why.
+    wxStaticText* emptyNotice;
     std::list<std::string> subdirectories;
 
 private:
     void onChooseDirectory(wxCommandEvent& event);
+    void onLeaving(wxWizardEvent& event);
     void onListFocus(wxFocusEvent& event);
     void onListKey(wxKeyEvent& event);
     void onListMotion(wxMouseEvent& event);
     void onListSize(wxSizeEvent& event);
+    void onRowSelected(wxDataViewEvent& event);
     void onWizardShown(wxShowEvent& event);
     // Fits the wizard around its pages again, within the screen's work area.
     void fitWizard();
     channelRow rowOf(const wxString& label, const std::string& dir) const;
     void showUnnameableCount();
+    wxString whyNoFolderIsListed() const;
+    // Tells screen readers what the rows show beyond their texts and ticks.
+    void describeRows();
+    void showRowNote();
+    // Gives the note below the list its width and the height of the longest note.
+    void fitRowNote();
     // Gives the label column the room the minutes leave it, within the screen's work area.
     void fitColumns();
     int labelColumnWidth() const;
@@ -84,6 +102,9 @@ private:
     // shown.
     int labelWidth = 0;
     int minutesWidth = 0;
+    int noteWidth = 0;
+    // Why logger.ini named no root, as the end of a sentence; empty when it named one.
+    wxString noRootReason;
     // The row whose tooltip is set; -1 for none.
     long pointedRow = -1;
 

@@ -1,6 +1,6 @@
 #include "wizard/folderDialogBytes.h"
 
-#include "wizard/gtkFunction.h"
+#include "support/gtk/gtkFunction.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <wx/dirdlg.h>

@@ -8,9 +8,14 @@
 // encoding (the toolkit would read it as another name, maybe of another folder, or as characters
 // no file carries), or that holds a character an XML file cannot carry, cannot be written into it.
 
-// The path for the eye, read as UTF-8: every byte that is not part of a UTF-8 character, and
-// every control character, is shown as U+FFFD.
+// The path for the eye, read as UTF-8: a tab, a line feed and a carriage return, which a
+// configuration carries, are shown as \t, \n and \r; every byte that is not part of a UTF-8
+// character, and every other control character, as U+FFFD.
 wxString readablePath(const std::string& path);
+
+// What the marks for a tab, a line feed or a carriage return stand for in the path as shown, as a
+// sentence; empty when it has none of them.
+wxString markMeanings(const std::string& path);
 
 // Why the configuration cannot name the folder at `path`, a path at or below `root`, as a text
 // for the user that names the folder at fault and what to do; empty when it can name it.

@@ -3,10 +3,16 @@
 #include "platform/knownFolders.h"
 #include "xmlconfig/xmlElement.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/convauto.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 namespace {
 
@@ -20,14 +26,38 @@ bool startsWithByteOrderMark(const std::string& path) {
            bytes.compare(0, 2, "\xFE\xFF") == 0 || bytes.compare(0, 2, std::string(2, '\0')) == 0;
 }
 
+// Why the file cannot be read, as a clause on it; empty when it can.
+std::string whyUnreadable(const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDONLY);
+    if (file < 0) {
+        return errno == ENOENT ? "it does not exist"
+                               : std::string("it cannot be read (") + std::strerror(errno) + ")";
+    }
+    struct stat info;
+    const bool folder = ::fstat(file, &info) == 0 && S_ISDIR(info.st_mode);
+    ::close(file);
+    return folder ? "it is a folder, not a file" : std::string();
+}
+
 } // namespace
 
-loggerIni::loggerIni() : byteForByte(!startsWithByteOrderMark(loggerIniPath())) {
+loggerIni::loggerIni()
+    : byteForByte(!startsWithByteOrderMark(loggerIniPath())),
+      absent(whyUnreadable(loggerIniPath())) {
     // ISO 8859-1 gives each byte the character of its own value, and back.
     const wxMBConv& bytes = wxConvISO8859_1;
+    // What cannot be read is said on the page, in words of the recorder's settings; the
+    // toolkit's own complaint would come as a box of its own.
+    wxLogNull quiet;
     file.reset(new wxFileConfig(wxString(), wxString(), wxString(), toWide(loggerIniPath()),
                                 wxCONFIG_USE_GLOBAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS,
                                 byteForByte ? bytes : static_cast<const wxMBConv&>(wxConvAuto())));
+    // Asked before anything is read: reading makes the section it reads from.
+    if (absent.empty() && !file->HasGroup("/storage paths")) {
+        absent = "it has no section [storage paths]";
+    } else if (absent.empty() && !file->HasEntry("/storage paths/LocalPath")) {
+        absent = "its section [storage paths] has no key LocalPath";
+    }
 }
 
 loggerIni::~loggerIni() = default;
@@ -40,6 +70,13 @@ std::string loggerIni::localPath() {
     }
     const wxCharBuffer path = value.mb_str(wxConvISO8859_1);
     return std::string(path.data(), path.length());
+}
+
+std::string loggerIni::whyNoLocalPath() {
+    if (!absent.empty()) {
+        return absent;
+    }
+    return localPath().empty() ? "its key LocalPath is empty" : std::string();
 }
 
 std::string loggerIni::loggerIniPath() {

@@ -1,6 +1,7 @@
 #include "wizard/mailConfigPage.h"
 
 #include "mail/mailer.h"
+#include "support/gtk/screenReaderNames.h"
 #include "wizard/pageLayout.h"
 #include "wizard/qvConfigWizardApp.h"
 #include "xmlconfig/wholeNumber.h"
@@ -46,10 +47,13 @@ void showError(const wxString& message) {
 
 wxTextCtrl* addRow(wxWindow* page, wxSizer* grid, const wxString& label, const wxString& text,
                    long style = 0) {
-    grid->Add(new wxStaticText(page, wxID_ANY, label), 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    auto* shown = new wxStaticText(page, wxID_ANY, label);
+    grid->Add(shown, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* control = new wxTextCtrl(page, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style,
                                    wxDefaultValidator, "text");
     grid->Add(control, 1, wxALL | wxALIGN_CENTER_VERTICAL | wxEXPAND, 5);
+    // A screen reader names the field by its label, which GTK does not do by itself.
+    nameAfterLabel(control, shown);
     return control;
 }
 

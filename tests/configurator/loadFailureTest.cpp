@@ -56,13 +56,7 @@ TEST_F(configuratorFixture, aFileThatCannotBeEditedIsNamedWithItsReason) {
         scratchRoot caseRoot;
         programFolder caseProgram(c.schema);
         const std::string config = caseRoot / "etc/Quorvel/qv.xml";
-        if (c.configuration == nullptr) {
-            caseRoot.makeDirectories("etc/Quorvel");
-        } else if (std::string(c.configuration) == "/") {
-            caseRoot.makeDirectories("etc/Quorvel/qv.xml");
-        } else {
-            caseRoot.write("etc/Quorvel/qv.xml", c.configuration);
-        }
+        caseRoot.writeCase("etc/Quorvel/qv.xml", c.configuration);
         const std::string before = scratchRoot::readAll(config);
         int exitCode = 0;
         wxTEST_DIALOG(

@@ -222,22 +222,71 @@ TEST_F(directoriesPageTest, thousandsOfChannelsMakeNoWindowPerFolder) {
     EXPECT_EQ(windows[0], windows[1]);
 }
 
-// Without a root the panel stays empty, not even headed, and the page passes without a monitor.
-TEST_F(directoriesPageTest, withoutARootThereAreNoRows) {
-    const char* const files[] = {nullptr, "", "[storage paths]\nRemotePath=/srv/rec\n",
-                                 "[other]\nLocalPath=/srv/rec\n", "[storage paths]\nLocalPath=\n"};
-    for (const char* file : files) {
-        SCOPED_TRACE(file ? file : "no logger.ini");
-        if (file) {
-            writeLoggerIni(file);
+// Without a root the list stays empty, not even headed, and the page passes without a monitor; in
+// its place the page says which file was looked at and what was not found in it, and the toolkit
+// does not complain about the file on its own.
+TEST_F(directoriesPageTest, withoutARootThePageSaysWhatWasNotFound) {
+    struct emptyCase {
+        const char* file; // nullptr: no logger.ini; "/": a folder of that name
+        const char* finding;
+    };
+    const emptyCase cases[] = {
+        {nullptr, "it does not exist"},
+        {"", "it has no section [storage paths]"},
+        {"[other]\nLocalPath=/srv/rec\n", "it has no section [storage paths]"},
+        {"[storage paths]\nRemotePath=/srv/rec\n",
+         "its section [storage paths] has no key LocalPath"},
+        {"[storage paths]\nLocalPath=\n", "its key LocalPath is empty"},
+        {"/", "it is a folder, not a file"},
+        {"[storage paths]\nLocalPath=/srv/rec\n", "it cannot be read (Permission denied)"},
+    };
+    for (const emptyCase& c : cases) {
+        SCOPED_TRACE(c.finding);
+        scratchRoot caseRoot;
+        const std::string ini = caseRoot / "etc/logger.ini";
+        caseRoot.writeCase("etc/logger.ini", c.file);
+        const bool unreadable = std::string(c.finding).find("read") != std::string::npos;
+        ::chmod(caseRoot.path().c_str(), 0755);
+        recordingLog log;
+        std::unique_ptr<writeDenied> denied;
+        if (unreadable) {
+            denied = std::make_unique<writeDenied>(caseRoot / "etc", 0);
         }
         wizardDriver w;
-        EXPECT_TRUE(w.dirs().rootPath->IsEmpty());
-        EXPECT_TRUE(w.dirs().channels().empty());
-        EXPECT_FALSE(w.dirs().channelView->IsShown()) << "not even the headings are shown";
-        EXPECT_TRUE(w.dirs().action());
-        EXPECT_EQ(monitors(w.dirs()), "<qv-config/>\n");
+        denied.reset();
+        EXPECT_EQ(log.messages, std::vector<std::string>());
+        directoriesPage& page = w.dirs();
+        EXPECT_TRUE(page.rootPath->IsEmpty());
+        EXPECT_TRUE(page.channels().empty());
+        EXPECT_FALSE(page.channelView->IsShown()) << "not even the headings are shown";
+        const std::string reason =
+            "the recorder's settings file " + ini + " names none, as " + c.finding;
+        wxString notice = page.emptyNotice->GetLabel();
+        notice.Replace("\n", "");
+        EXPECT_TRUE(page.emptyNotice->IsShown());
+        EXPECT_EQ(notice.utf8_string(),
+                  "No folder is listed: " + reason +
+                      ". The recorder names the folder of its recordings there, by the key "
+                      "LocalPath of the section [storage paths]. Choose that folder with "
+                      "\"Choose...\".");
+        EXPECT_EQ(page.whyNothingIsWatched().utf8_string(),
+                  "No folder would be watched: no folder was chosen, and " + reason + ".");
+        EXPECT_TRUE(page.action());
+        EXPECT_EQ(monitors(page), "<qv-config/>\n");
     }
+}
+
+// Once a folder is chosen, the page lists it and no longer says why it listed none.
+TEST_F(directoriesPageTest, aChosenFolderReplacesWhatWasNotFound) {
+    const std::string station = recordings("station", {"ch1"});
+    wizardDriver w;
+    w.goToDirectories();
+    ASSERT_TRUE(w.dirs().emptyNotice->IsShown());
+    w.chooseRoot(station);
+    EXPECT_EQ(w.dirs().channels().size(), 2u);
+    EXPECT_FALSE(w.dirs().emptyNotice->IsShown());
+    EXPECT_TRUE(w.dirs().channelView->IsShown());
+    EXPECT_EQ(w.dirs().whyNothingIsWatched(), "");
 }
 
 // Every ticked row needs whole minutes from 1 up to the largest 32-bit number; an unticked row is
@@ -391,8 +440,9 @@ TEST_F(directoriesPageTest, aFolderNameWithAControlCharacterIsShownButNeverWritt
                        "carry, so the configuration cannot name this folder. Rename the folder "
                        "to watch it on its own."},
                   {"ch1", true, true, ""},
-                  // A tab is carried; it is only shown as a mark.
-                  {"tab\xEF\xBF\xBDname", true, true, ""}}));
+                  // A tab is carried: it is shown as a mark of its own, not that of a byte
+                  // that is no text, and the row says what the mark stands for.
+                  {"tab\\tname", true, true, "In this folder's path, \\t stands for a tab."}}));
     EXPECT_TRUE(w.dirs().unnameableNotice->IsShown());
     EXPECT_EQ(monitors(w.dirs()), "<qv-config>\n" + monitorLine("station", r, "60") +
                                       monitorLine("ch1", r + "/ch1", "60") +
@@ -611,23 +661,6 @@ TEST_F(directoriesPageTest, aMissingOrUnreadableRootGivesItsRowWithoutAToolkitMe
     }
 }
 
-namespace {
-
-// Where a cell of the list is on the screen: its middle.
-wxPoint cellOnScreen(directoriesPage& page, std::size_t row, unsigned column) {
-    auto* model = static_cast<wxDataViewVirtualListModel*>(page.channelView->GetModel());
-    wxRect cell;
-    // The list lays its columns out after it is shown.
-    EXPECT_TRUE(guiTest::pumpUntil([&] {
-        cell = page.channelView->GetItemRect(model->GetItem(static_cast<unsigned>(row)),
-                                             page.channelView->GetColumn(column));
-        return cell.width > 0;
-    }));
-    return page.channelView->ClientToScreen(cell.GetPosition() + cell.GetSize() / 2);
-}
-
-} // namespace
-
 // The list is used as the rows of controls were, with real keys and clicks: Tab comes into it from
 // "Choose...", the arrows move between rows, Space ticks and unticks, Enter opens the minutes for
 // typing, a click on a tick changes it, and Tab leaves the list. A disabled row takes nothing.
@@ -672,7 +705,7 @@ TEST_F(directoriesPageTest, theRowsAreUsedWithKeysAndClicks) {
     // A click on a tick.
     wxUIActionSimulator mouse;
     for (std::size_t row : {3u, 1u, 2u}) {
-        mouse.MouseMove(cellOnScreen(page, row, channelList::tickColumn));
+        mouse.MouseMove(guiTest::cellOnScreen(*page.channelView, row, channelList::tickColumn));
         mouse.MouseClick();
         guiTest::pumpEvents();
     }
@@ -690,4 +723,68 @@ TEST_F(directoriesPageTest, theRowsAreUsedWithKeysAndClicks) {
     ASSERT_TRUE(focusIs(page.channelView));
     pressed(WXK_TAB, wxMOD_SHIFT);
     EXPECT_TRUE(focusIs(chooseButton(page))) << "Shift+Tab leads back to \"Choose...\"";
+}
+
+// Minutes typed into a cell are kept however the typing ends without Enter: a click on Next, on
+// Back or on another control, Tab, or the key that presses Next. (GTK drops the text of a cell
+// that loses the focus.) Escape still drops it.
+TEST_F(directoriesPageTest, typedMinutesAreKeptWhenTheTypingEndsWithoutEnter) {
+    writeLoggerIni("[storage paths]\nLocalPath=" + recordings("station", {"ch1", "ch2"}) + "\n");
+    wizardDriver w;
+    w.goToDirectories();
+    directoriesPage& page = w.dirs();
+    ASSERT_EQ(page.channels().size(), 3u);
+    struct leaveCase {
+        const char* how;
+        std::function<void()> leave;
+        std::function<bool()> left;
+        const char* kept; // the row's minutes afterwards
+    };
+    wxWindow* next = w.button(wxID_FORWARD);
+    wxWindow* back = w.button(wxID_BACKWARD);
+    const leaveCase cases[] = {
+        {"a click on Next", [&] { guiTest::clickWithMouse(next); },
+         [&] { return w.current() == &w.saver(); }, "15"},
+        {"a click on Back", [&] { guiTest::clickWithMouse(back); },
+         [&] { return w.current() == &w.mail(); }, "16"},
+        {"a click on the root's field", [&] { guiTest::clickWithMouse(page.rootPath); },
+         [&] { return wxWindow::FindFocus() == page.rootPath; }, "17"},
+        {"Tab", [] { wxUIActionSimulator().Char(WXK_TAB); },
+         [&] { return guiTest::focusedFieldText(*w.wizard()).empty(); }, "18"},
+        {"Alt+N, which presses Next", [] { wxUIActionSimulator().Char('n', wxMOD_ALT); },
+         [&] { return w.current() == &w.saver(); }, "19"},
+        {"Escape", [] { wxUIActionSimulator().Char(WXK_ESCAPE); },
+         [&] { return guiTest::focusedFieldText(*w.wizard()).empty(); }, "19"},
+    };
+    for (const leaveCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        w.typeMinutes(1, c.how == std::string("Escape") ? "20" : c.kept);
+        c.leave();
+        ASSERT_TRUE(guiTest::pumpUntil(c.left));
+        EXPECT_EQ(page.channels()[1].minutes.utf8_string(), c.kept);
+        if (w.current() != &page) {
+            w.current() == &w.saver() ? w.back() : w.next();
+            ASSERT_EQ(w.current(), &page);
+        }
+    }
+}
+
+// Minutes that fail the check, typed and left with a click on Next, are checked as any others:
+// the page's message names them, and the wizard stays on the page.
+TEST_F(directoriesPageTest, invalidMinutesLeftByAClickOnNextAreRefused) {
+    writeLoggerIni("[storage paths]\nLocalPath=" + recordings("station", {"ch1", "ch2"}) + "\n");
+    wizardDriver w;
+    w.goToDirectories();
+    directoriesPage& page = w.dirs();
+    w.typeMinutes(2, "10x");
+    std::string shown;
+    guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
+        shown = box.GetTitle().utf8_string() + ": " + box.GetMessage().utf8_string();
+        guiTest::answerMessageBox(box, wxID_OK);
+    });
+    guiTest::clickWithMouse(w.button(wxID_FORWARD));
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return !shown.empty(); })) << "no message box opened";
+    EXPECT_EQ(shown, "Error: Invalid value \"10x\" for maximum silence interval of line ch2.");
+    EXPECT_EQ(w.current(), &page);
+    EXPECT_EQ(page.channels()[2].minutes, "10x");
 }

@@ -11,6 +11,8 @@ namespace {
 
 class pageChain : public testing::Test {
 protected:
+    pageChain() { writeStation(root); }
+
     scratchRoot root;
     programFolder program;
 };

@@ -38,6 +38,8 @@ expectBox question(int answer) {
 
 class saverPageTest : public testing::Test {
 protected:
+    saverPageTest() { writeStation(root); }
+
     void open() { w = std::make_unique<wizardDriver>(); }
 
     bool noticeShown() {
@@ -244,15 +246,15 @@ TEST_F(saverPageTest, anUntestedCommitAsksFirst) {
               (std::vector<std::string>{"control Quorvel paramchange|" + root.path()}));
 }
 
-// A commit that would watch no folder while the page lists folders on disk asks first and says
-// why; No keeps the wizard on the page and writes nothing, Yes writes the file without a monitor.
-// Without any folder (no root) nothing is asked.
+// A commit that would watch no folder, while the page lists folders on disk or lists none at all,
+// asks first and says why; No keeps the wizard on the page and writes nothing, Yes writes the file
+// without a monitor.
 TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
     const std::string notNamed = " is not valid UTF-8 text, so the configuration cannot name this "
                                  "folder. Rename the folder to watch it";
     struct nothingCase {
         const char* name;
-        std::function<std::string()> arrange; // gives the reason asked about, "" for none
+        std::function<std::string()> arrange; // gives the reason asked about
         std::function<void(directoriesPage&)> change;
     };
     auto station = [this](const std::string& name, const std::vector<std::string>& channels) {
@@ -293,10 +295,21 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     "own.";
          },
          untickAll},
-        {"no root at all",
+        {"no root, as there is no logger.ini",
          [&] {
              ::unlink((root / "etc/logger.ini").c_str());
-             return std::string();
+             return "No folder would be watched: no folder was chosen, and the recorder's "
+                    "settings file " +
+                    root / "etc/logger.ini" + " names none, as it does not exist.";
+         },
+         [](directoriesPage&) {}},
+        {"no root, as logger.ini has no LocalPath",
+         [&] {
+             root.write("etc/logger.ini", "[storage paths]\nRemotePath=/srv/rec\n");
+             return "No folder would be watched: no folder was chosen, and the recorder's "
+                    "settings file " +
+                    root / "etc/logger.ini" +
+                    " names none, as its section [storage paths] has no key LocalPath.";
          },
          [](directoriesPage&) {}},
     };
@@ -309,19 +322,14 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
         c.change(w->dirs());
         w->next();
         ASSERT_EQ(w->current(), &w->saver());
-        if (!reason.empty()) {
-            const wxString asked =
-                wxString::FromUTF8(reason + "\n\nSave a configuration that watches no folder?");
-            wxTEST_DIALOG(
-                w->next(), question(wxID_YES),
-                expectBox("No folder to watch", asked, wxYES_NO, wxID_NO, wxICON_QUESTION));
-            EXPECT_EQ(w->current(), &w->saver());
-            EXPECT_FALSE(exists(configurationFile(root)));
-            wxTEST_DIALOG(w->next(), question(wxID_YES),
-                          expectBox("No folder to watch", asked, wxYES_NO, wxID_YES));
-        } else {
-            commit();
-        }
+        const wxString asked =
+            wxString::FromUTF8(reason + "\n\nSave a configuration that watches no folder?");
+        wxTEST_DIALOG(w->next(), question(wxID_YES),
+                      expectBox("No folder to watch", asked, wxYES_NO, wxID_NO, wxICON_QUESTION));
+        EXPECT_EQ(w->current(), &w->saver());
+        EXPECT_FALSE(exists(configurationFile(root)));
+        wxTEST_DIALOG(w->next(), question(wxID_YES),
+                      expectBox("No folder to watch", asked, wxYES_NO, wxID_YES));
         EXPECT_EQ(w->current(), w->last());
         EXPECT_EQ(configuration().find("<monitor"), std::string::npos) << configuration();
         EXPECT_NE(configuration().find("<qv-config"), std::string::npos);
@@ -425,8 +433,13 @@ TEST_F(saverPageTest, aCommitThatCannotSaveSaysWhyAndStays) {
             continue;
         }
         bool hadOldFile = exists(configurationFile(caseRoot));
+        scratchFolder station;
+        station.makeDirectories("ch1");
         wizardDriver wizard;
-        wizard.goToSaver();
+        wizard.goToDirectories();
+        wizard.chooseRoot(station.path());
+        wizard.next();
+        ASSERT_EQ(wizard.current(), &wizard.saver());
         wxTEST_DIALOG(wizard.next(), question(wxID_YES),
                       expectBox("Error", "The configuration could not be saved to " +
                                              configurationFile(caseRoot) + ": " +
@@ -513,4 +526,25 @@ TEST_F(saverPageTest, thePasswordIsEncipheredWithTheKeyFileOfTheConfigurationFol
     EXPECT_EQ(passwordCipher(key).decrypt(hexDecode(stored)), "s3cret");
     EXPECT_NE(passwordTransform({"decrypt-password", stored}), "s3cret")
         << "not under the built-in key";
+}
+
+// Minutes typed into the list and left with a click on Next, without Enter, are the ones the
+// commit writes.
+TEST_F(saverPageTest, minutesTypedThenLeftWithAClickAreWritten) {
+    scratchFolder recordings;
+    recordings.makeDirectories("ch1");
+    root.write("etc/logger.ini", "[storage paths]\nLocalPath=" + recordings.path() + "\n");
+    open();
+    w->goToDirectories();
+    ASSERT_EQ(w->dirs().channels().size(), 2u);
+    w->typeMinutes(1, "25");
+    guiTest::clickWithMouse(w->button(wxID_FORWARD));
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return w->current() == &w->saver(); }));
+    commit();
+    ASSERT_EQ(w->current(), w->last());
+    const std::string r = recordings.path();
+    EXPECT_NE(configuration().find(monitorLine(r.substr(r.rfind('/') + 1), r, "60") +
+                                   monitorLine("ch1", r + "/ch1", "25")),
+              std::string::npos)
+        << configuration();
 }

@@ -338,19 +338,10 @@ TEST_F(wizardScreens, pointingAtARowShowsItsTooltipWithinTheScreen) {
     for (const pointCase& c : {pointCase{3, "16-directories-long-path-tooltip"},
                                pointCase{1, "17-directories-greyed-row-tooltip"}}) {
         SCOPED_TRACE(c.picture);
-        auto* model = static_cast<wxDataViewVirtualListModel*>(page.channelView->GetModel());
-        wxRect cell;
-        // The list lays its columns out after it is shown.
-        ASSERT_TRUE(guiTest::pumpUntil([&] {
-            cell = page.channelView->GetItemRect(
-                model->GetItem(static_cast<unsigned>(c.row)),
-                page.channelView->GetColumn(channelList::labelColumn));
-            return cell.width > 0;
-        }));
         // The pointer comes to rest on the row's label, as a hand moves it there.
         wxUIActionSimulator mouse;
         const wxPoint label =
-            page.channelView->ClientToScreen(cell.GetPosition() + cell.GetSize() / 2);
+            guiTest::cellOnScreen(*page.channelView, c.row, channelList::labelColumn);
         mouse.MouseMove(label - wxPoint(2, 0));
         guiTest::pumpEvents();
         mouse.MouseMove(label);
@@ -368,5 +359,49 @@ TEST_F(wizardScreens, pointingAtARowShowsItsTooltipWithinTheScreen) {
                                             pictureFile(c.picture)));
         mouse.MouseMove(w->wizard()->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
         EXPECT_TRUE(guiTest::pumpUntil([] { return guiTest::shownToolTip().IsEmpty(); }));
+    }
+}
+
+// Without a folder to list, the page says where it looked and what it did not find.
+TEST_F(wizardScreens, aPageWithoutFoldersSaysWhy) {
+    struct emptyCase {
+        const char* loggerIni; // nullptr: none
+        const char* picture;
+    };
+    for (const emptyCase& c :
+         {emptyCase{nullptr, "18-directories-no-logger-ini"},
+          emptyCase{"[storage paths]\nRemotePath=/srv/rec\n", "18b-directories-no-local-path"}}) {
+        SCOPED_TRACE(c.picture);
+        ::unlink((root / "etc/logger.ini").c_str());
+        if (c.loggerIni != nullptr) {
+            root.write("etc/logger.ini", c.loggerIni);
+        }
+        wizardDriver w;
+        w.goToDirectories();
+        ASSERT_TRUE(w.dirs().emptyNotice->IsShown());
+        shoot(w, c.picture);
+    }
+}
+
+// The selected row's note stands below the list, where the keyboard reaches it: why a greyed row
+// is greyed, and what the marks of a tab and a line feed in a name stand for.
+TEST_F(wizardScreens, theSelectedRowsNoteStandsBelowTheList) {
+    std::unique_ptr<wizardDriver> w =
+        directoriesOf("station", {"caf\xE9", "ch1", "news\tdesk", "line\nfeed"});
+    directoriesPage& page = w->dirs();
+    ASSERT_EQ(page.channels().size(), 5u); // the root, "caf\xE9", ch1, "line\nfeed", "news\tdesk"
+    guiTest::pumpUntil([&] { return page.channelView->IsShownOnScreen(); });
+    struct selectCase {
+        unsigned row;
+        const char* picture;
+    };
+    for (const selectCase& c : {selectCase{1, "19-directories-greyed-row-selected"},
+                                selectCase{3, "20-directories-line-feed-in-a-name"},
+                                selectCase{4, "20b-directories-tab-in-a-name"}}) {
+        SCOPED_TRACE(c.picture);
+        w->selectRowWithKeys(c.row);
+        // The list tells the page of its new selection as it handles its events.
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return !page.rowNote->GetLabel().empty(); }));
+        shoot(*w, c.picture);
     }
 }

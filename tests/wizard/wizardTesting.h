@@ -22,7 +22,9 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dataview.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 // A wizard opened as the program opens it (modeless, on its first page), with its buttons.
@@ -93,6 +95,40 @@ public:
         guiTest::click(dynamic_cast<wxButton*>(dirs().FindWindow(1)));
     }
 
+    // Opens the row's minutes on the directories page for typing with Enter, as a keyboard user
+    // does, and types the text without ending the typing.
+    void typeMinutes(std::size_t row, const std::string& text) {
+        wxDataViewCtrl* list = dirs().channelView;
+        list->SetFocus();
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == list; }));
+        list->SetCurrentItem(
+            static_cast<wxDataViewVirtualListModel*>(list->GetModel())->GetItem(unsigned(row)));
+        wxUIActionSimulator keys;
+        keys.Char(WXK_RETURN);
+        for (char c : text) {
+            keys.Char(c);
+        }
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return guiTest::focusedFieldText(*window) == text; }));
+    }
+
+    // Moves the selection of the list on the directories page to the row with the arrow keys, a
+    // key at a time, as a keyboard user does.
+    void selectRowWithKeys(std::size_t row) {
+        wxDataViewCtrl* list = dirs().channelView;
+        list->SetFocus();
+        ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == list; }));
+        auto* model = static_cast<wxDataViewVirtualListModel*>(list->GetModel());
+        auto current = [&] {
+            const wxDataViewItem item = list->GetCurrentItem();
+            return item.IsOk() ? static_cast<long>(model->GetRow(item)) : -1L;
+        };
+        while (current() != static_cast<long>(row)) {
+            const long before = current();
+            wxUIActionSimulator().Char(before < static_cast<long>(row) ? WXK_DOWN : WXK_UP);
+            ASSERT_TRUE(guiTest::pumpUntil([&] { return current() != before; }));
+        }
+    }
+
     // From the greeting to the saver page with the mail settings given and the rows as they are.
     void goToSaver(const std::string& server = "mail.example.org") {
         next();
@@ -119,6 +155,14 @@ private:
 
     wxWeakRef<qvConfigWizard> window;
 };
+
+// A station of one channel that logger.ini names below the root, as a recorder leaves it, so that
+// a commit has a folder to watch (without one it asks first).
+inline void writeStation(const scratchRoot& root) {
+    root.makeDirectories("recordings/station/ch1");
+    root.write("etc/logger.ini",
+               "[storage paths]\nLocalPath=" + root / "recordings/station" + "\n");
+}
 
 // Where the wizard writes: $QV_ROOT/etc/Quorvel/qv.xml.
 inline std::string configurationFile(const scratchRoot& root) {

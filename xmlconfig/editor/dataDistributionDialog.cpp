@@ -1,6 +1,6 @@
 #include "xmlconfig/editor/dataDistributionDialog.h"
 
-#include "xmlconfig/editor/screenReaderNames.h"
+#include "support/gtk/screenReaderNames.h"
 #include "xmlconfig/editor/screenRoom.h"
 #include "xmlconfig/editor/treeItemData.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"

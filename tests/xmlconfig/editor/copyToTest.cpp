@@ -265,11 +265,7 @@ TEST_F(copyToFixture, theDialogShowsEveryCandidateWholeAndALongListScrollsWithin
                 // A click on a box ticks it off; the source's box does not take a tick.
                 wxUIActionSimulator mouse;
                 for (int row : {0, 1}) {
-                    wxRect box = list->GetItemRect(
-                        static_cast<wxDataViewVirtualListModel*>(list->GetModel())->GetItem(row),
-                        list->GetColumn(0));
-                    mouse.MouseMove(list->GetMainWindow()->ClientToScreen(box.GetPosition() +
-                                                                          box.GetSize() / 2));
+                    mouse.MouseMove(guiTest::cellOnScreen(*list, row, 0));
                     mouse.MouseClick();
                     guiTest::pumpEvents();
                 }

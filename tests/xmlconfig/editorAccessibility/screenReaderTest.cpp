@@ -37,40 +37,39 @@ const char* const station = R"(<station name="North" port="25" mode="a" active="
 
 class screenReaderFixture : public editorFixture {
 protected:
-    void SetUp() override {
-        const std::string unavailable = accessibilityUnavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
-    }
+    void SetUp() override { SKIP_WITHOUT_ACCESSIBILITY_BUS(); }
 
-    // The objects below the window of that title, as read now.
-    static std::vector<accessibleObject> windowContent(const std::string& title) {
-        std::vector<accessibleObject> all = readOwnAccessibility();
-        auto window = std::find_if(all.begin(), all.end(), [&](const accessibleObject& o) {
-            return o.depth == 1 && o.name == title;
-        });
-        std::vector<accessibleObject> content;
-        for (auto o = window; o != all.end() && ++o != all.end() && o->depth > 1;) {
-            content.push_back(*o);
+    // The objects below the window of that title, depth first, as read now; they last until the
+    // next reading.
+    std::vector<const accessibleNode*> windowContent(const std::string& title) {
+        lastReading = readAccessibleTree();
+        auto window = std::find_if(lastReading.children.begin(), lastReading.children.end(),
+                                   [&](const accessibleNode& o) { return o.name == title; });
+        if (window == lastReading.children.end()) {
+            ADD_FAILURE() << "no window \"" << title << "\" on the bus";
+            return {};
         }
-        EXPECT_NE(window, all.end()) << "no window \"" << title << "\" on the bus";
+        std::vector<const accessibleNode*> content = window->all(std::string());
+        content.erase(content.begin());
         return content;
     }
 
-    static std::vector<accessibleObject> ofRoles(const std::vector<accessibleObject>& objects,
-                                                 const std::set<std::string>& roles) {
-        std::vector<accessibleObject> found;
+    static std::vector<const accessibleNode*>
+    ofRoles(const std::vector<const accessibleNode*>& objects, const std::set<std::string>& roles) {
+        std::vector<const accessibleNode*> found;
         std::copy_if(objects.begin(), objects.end(), std::back_inserter(found),
-                     [&](const accessibleObject& o) { return roles.count(o.role) != 0; });
+                     [&](const accessibleNode* o) { return roles.count(o->role) != 0; });
         return found;
     }
+
+private:
+    accessibleNode lastReading;
 };
 
-std::vector<std::string> described(const std::vector<accessibleObject>& objects) {
+std::vector<std::string> described(const std::vector<const accessibleNode*>& objects) {
     std::vector<std::string> texts;
-    for (const accessibleObject& o : objects) {
-        texts.push_back(o.role + ": " + o.name);
+    for (const accessibleNode* o : objects) {
+        texts.push_back(o->role + ": " + o->name);
     }
     return texts;
 }
@@ -103,7 +102,7 @@ TEST_F(screenReaderFixture, everyFieldIsHeardByItsLabel) {
 
     ASSERT_TRUE(select("Note 2"));
     guiTest::pumpEvents();
-    std::vector<accessibleObject> note = ofRoles(windowContent("Station editor"), {"text"});
+    std::vector<const accessibleNode*> note = ofRoles(windowContent("Station editor"), {"text"});
     EXPECT_EQ((std::vector<std::string>{"text: N", "text: Note 2"}), described(note));
 }
 
@@ -117,17 +116,17 @@ const char* const items = R"(<schema root-set="r">
 </schema>)";
 
 // The cells of a table as a reader hears them: name, tick, and why a row cannot be ticked.
-std::vector<std::string> cells(const std::vector<accessibleObject>& objects) {
+std::vector<std::string> cells(const std::vector<const accessibleNode*>& objects) {
     std::vector<std::string> heard;
-    for (const accessibleObject& o : objects) {
-        if (o.role == "table column") {
-            heard.push_back("column " + o.name);
-        } else if (o.role == "table cell") {
-            std::string text = o.name;
+    for (const accessibleNode* o : objects) {
+        if (o->role == "table column header") {
+            heard.push_back("column " + o->name);
+        } else if (o->role == "table cell") {
+            std::string text = o->name;
             for (const char* state : {"checked", "sensitive", "enabled"}) {
-                text += o.has(state) ? std::string(" ") + state : "";
+                text += o->has(state) ? std::string(" ") + state : "";
             }
-            heard.push_back(text + (o.description.empty() ? "" : " (" + o.description + ")"));
+            heard.push_back(text + (o->description.empty() ? "" : " (" + o->description + ")"));
         }
     }
     return heard;
@@ -144,13 +143,8 @@ TEST_F(screenReaderFixture, theCopyToListSaysEachPlaceItsTickAndWhyItCannotBeTic
         ASSERT_TRUE(guiTest::pumpUntil([&] { return chooser.IsShownOnScreen(); }));
         before = cells(windowContent("Copy selected data to..."));
 
-        wxDataViewCtrl* list = chooser.candidateList();
-        wxRect box = list->GetItemRect(
-            static_cast<wxDataViewVirtualListModel*>(list->GetModel())->GetItem(1),
-            list->GetColumn(0));
         wxUIActionSimulator mouse;
-        mouse.MouseMove(
-            list->GetMainWindow()->ClientToScreen(box.GetPosition() + box.GetSize() / 2));
+        mouse.MouseMove(guiTest::cellOnScreen(*chooser.candidateList(), 1, 0));
         mouse.MouseClick();
         ASSERT_TRUE(guiTest::pumpUntil([&] { return !chooser.isTicked(1); }));
         after = cells(windowContent("Copy selected data to..."));

@@ -1,16 +1,11 @@
-#include "xmlconfig/editor/screenReaderNames.h"
+#include "support/gtk/screenReaderNames.h"
 
-#include <dlfcn.h>
+#include "support/gtk/gtkFunction.h"
+
 #include <wx/dataview.h>
 #include <wx/stattext.h>
 
 namespace {
-
-// A function of the GTK and ATK libraries under the toolkit, looked up in what the toolkit has
-// loaded, so that the build needs no GTK headers; null where the toolkit does not run on GTK.
-template <class F> F gtkFunction(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
 
 // The widget that takes the keyboard focus: a text control's entry or text view, not the frame
 // around it.
@@ -44,6 +39,15 @@ void setDescription(void* object, const wxString& description) {
 
 } // namespace
 
+wxString spokenLabel(const wxString& label) {
+    wxString spoken = label;
+    spoken.Trim();
+    if (spoken.EndsWith(":")) {
+        spoken.RemoveLast().Trim();
+    }
+    return spoken;
+}
+
 void setScreenReaderName(wxWindow* window, const wxString& name) {
     // A combo box is heard as a whole and, once its entry has the focus, as that entry.
     void* focused = focusWidget(window);
@@ -54,7 +58,7 @@ void setScreenReaderName(wxWindow* window, const wxString& name) {
 }
 
 void nameAfterLabel(wxWindow* control, wxStaticText* label) {
-    setScreenReaderName(control, label->GetLabelText());
+    setScreenReaderName(control, spokenLabel(label->GetLabelText()));
     auto tie = gtkFunction<void (*)(void*, void*)>("gtk_label_set_mnemonic_widget");
     if (tie != nullptr) {
         tie(label->GetHandle(), focusWidget(control));
@@ -72,7 +76,9 @@ void setScreenReaderCell(wxDataViewCtrl* list, unsigned row, unsigned column, co
     }
     void* cell = cellAt(table, static_cast<int>(row), static_cast<int>(column));
     if (cell != nullptr) {
-        setName(cell, name);
+        if (!name.empty()) {
+            setName(cell, name);
+        }
         setDescription(cell, description);
         release(cell);
     }
