@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -247,6 +248,17 @@ const serviceThreadKind serviceThreadKinds[] = {
      [](pid_t service, const scratchRoot&) { kill(service, SIGUSR1); }, "runServiceDispatcher"},
 };
 
+// A unit's thread and the main thread, whose stacks the system maps differently.
+std::vector<serviceThreadKind> unitAndDispatcher() {
+    std::vector<serviceThreadKind> kinds;
+    for (const serviceThreadKind& kind : serviceThreadKinds) {
+        if (std::string(kind.name) == "a unit" || std::string(kind.name) == "the dispatcher") {
+            kinds.push_back(kind);
+        }
+    }
+    return kinds;
+}
+
 // Waits until the service has ended, nudging it now and then meanwhile. gdb reads the program's
 // symbols, and the report looks up every thread's frames: both take a while on a busy machine.
 bool endsWhileNudged(childProcess& service, const serviceThreadKind& kind,
@@ -338,11 +350,7 @@ TEST_F(serviceCrash, anyOfItsThreadsOutOfStackIsReportedAsAStackOverflow) {
 TEST_F(serviceCrash, aThreadThatRunsCodeInItsStackIsAnAccessViolationNotAStackOverflow) {
     SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
     configureAllThreadKinds();
-    // A unit's thread and the main thread, whose stacks the system maps differently.
-    for (const serviceThreadKind& kind : serviceThreadKinds) {
-        if (std::string(kind.name) != "a unit" && std::string(kind.name) != "the dispatcher") {
-            continue;
-        }
+    for (const serviceThreadKind& kind : unitAndDispatcher()) {
         SCOPED_TRACE(kind.name);
         std::optional<crashReportText> report =
             reportOfFailedThread(kind, "execute-stack", SIGSEGV, 3);
@@ -368,10 +376,7 @@ TEST_F(serviceCrash, aThreadThatRunsCodeInItsStackIsAnAccessViolationNotAStackOv
 TEST_F(serviceCrash, aThreadThatJumpsWhereNoCodeLiesIsWalkedOnPastItsLocals) {
     SKIP_WHERE_SANITIZERS_OWN_THE_SIGNALS();
     configureAllThreadKinds();
-    for (const serviceThreadKind& kind : serviceThreadKinds) {
-        if (std::string(kind.name) != "a unit" && std::string(kind.name) != "the dispatcher") {
-            continue;
-        }
+    for (const serviceThreadKind& kind : unitAndDispatcher()) {
         SCOPED_TRACE(kind.name);
         std::optional<crashReportText> report =
             reportOfFailedThread(kind, "jump-nowhere", SIGSEGV, 3);

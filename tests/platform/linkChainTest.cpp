@@ -8,17 +8,50 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Real files, folders and links laid out in a scratch folder, and where following a chain from one
+// path of it ends; {dir} in the texts stands for the scratch folder without links.
+struct chainCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links; // link, what it points to
+    std::vector<const char*> files;
+    std::vector<const char*> folders;
+    const char* path;    // the end of the chain, without links; empty when refused
+    const char* problem; // why it was refused
+};
+
+struct laidOutCase {
+    explicit laidOutCase(const chainCase& c) : dir(fs::canonical(scratch.path()).string()) {
+        for (const char* folder : c.folders) {
+            scratch.makeDirectories(folder);
+        }
+        for (const char* file : c.files) {
+            fs::create_directories(fs::path(scratch / file).parent_path());
+            scratch.write(file, "content");
+        }
+        for (const auto& [link, target] : c.links) {
+            fs::create_directories(fs::path(scratch / link).parent_path());
+            fs::create_symlink(expand(target), scratch / link);
+        }
+    }
+
+    std::string expand(std::string text) const {
+        for (std::string::size_type at; (at = text.find("{dir}")) != std::string::npos;) {
+            text.replace(at, 5, dir);
+        }
+        return text;
+    }
+
+    scratchFolder scratch;
+    const std::string dir;
+};
+
+} // namespace
+
 // Each case lays out real files and links in a scratch folder and follows the chain from
 // "etc/qv.xml"; {dir} in the expected texts stands for the scratch folder without links.
 TEST(linkChain, aChainEndsAtItsFileOrSaysWhyItLeadsNowhere) {
-    struct chainCase {
-        const char* name;
-        std::vector<std::pair<const char*, const char*>> links; // link, what it points to
-        std::vector<const char*> files;
-        std::vector<const char*> folders;
-        const char* path;    // the end of the chain; empty when refused
-        const char* problem; // why it was refused
-    };
     const chainCase cases[] = {
         {"a plain file", {}, {"etc/qv.xml"}, {}, "etc/qv.xml", ""},
         {"nothing there yet", {}, {}, {}, "etc/qv.xml", ""},
@@ -85,26 +118,12 @@ TEST(linkChain, aChainEndsAtItsFileOrSaysWhyItLeadsNowhere) {
     };
     for (const chainCase& c : cases) {
         SCOPED_TRACE(c.name);
-        scratchFolder scratch;
-        const std::string dir = fs::canonical(scratch.path()).string();
-        auto expand = [&](std::string text) {
-            std::string::size_type at = text.find("{dir}");
-            return at == std::string::npos ? text : text.replace(at, 5, dir);
-        };
-        scratch.makeDirectories("etc");
-        for (const char* folder : c.folders) {
-            scratch.makeDirectories(folder);
-        }
-        for (const char* file : c.files) {
-            fs::create_directories(fs::path(scratch / file).parent_path());
-            scratch.write(file, "content");
-        }
-        for (const auto& [link, target] : c.links) {
-            fs::create_directories(fs::path(scratch / link).parent_path());
-            fs::create_symlink(expand(target), scratch / link);
-        }
+        laidOutCase laid(c);
+        const scratchFolder& scratch = laid.scratch;
+        const std::string& dir = laid.dir;
+        laid.scratch.makeDirectories("etc");
         linkChainEnd end = followLinkChain(scratch / "etc/qv.xml");
-        EXPECT_EQ(end.problem, expand(c.problem));
+        EXPECT_EQ(end.problem, laid.expand(c.problem));
         if (*c.path == '\0') {
             EXPECT_EQ(end.path, "");
         } else if (c.links.empty()) {
@@ -121,15 +140,7 @@ TEST(linkChain, aChainEndsAtItsFileOrSaysWhyItLeadsNowhere) {
 // file, or round in a loop is refused and named. {dir} stands for the scratch folder without
 // links; the path followed is "conf/Quorvel/qv.xml".
 TEST(linkChain, linkedFoldersOnTheWayAreFollowedOrSaidWhyNot) {
-    struct folderCase {
-        const char* name;
-        std::vector<std::pair<const char*, const char*>> links; // link, what it points to
-        std::vector<const char*> files;
-        std::vector<const char*> folders;
-        const char* path;    // without links; empty when refused
-        const char* problem; // why it was refused
-    };
-    const folderCase cases[] = {
+    const chainCase cases[] = {
         {"a linked folder, the file in it",
          {{"conf", "srv"}},
          {"srv/Quorvel/qv.xml"},
@@ -180,29 +191,13 @@ TEST(linkChain, linkedFoldersOnTheWayAreFollowedOrSaidWhyNot) {
          "the folder {dir}/conf on its path is a link, and its chain of links runs in a loop "
          "without reaching a folder"},
     };
-    for (const folderCase& c : cases) {
+    for (const chainCase& c : cases) {
         SCOPED_TRACE(c.name);
-        scratchFolder scratch;
-        const std::string dir = fs::canonical(scratch.path()).string();
-        auto expand = [&](std::string text) {
-            for (std::string::size_type at; (at = text.find("{dir}")) != std::string::npos;) {
-                text.replace(at, 5, dir);
-            }
-            return text;
-        };
-        for (const char* folder : c.folders) {
-            scratch.makeDirectories(folder);
-        }
-        for (const char* file : c.files) {
-            fs::create_directories(fs::path(scratch / file).parent_path());
-            scratch.write(file, "content");
-        }
-        for (const auto& [link, target] : c.links) {
-            fs::create_directories(fs::path(scratch / link).parent_path());
-            fs::create_symlink(expand(target), scratch / link);
-        }
+        laidOutCase laid(c);
+        const scratchFolder& scratch = laid.scratch;
+        const std::string& dir = laid.dir;
         linkChainEnd end = followLinkChain(scratch / "conf/Quorvel/qv.xml");
-        EXPECT_EQ(end.problem, expand(c.problem));
+        EXPECT_EQ(end.problem, laid.expand(c.problem));
         EXPECT_EQ(end.path, *c.path == '\0' ? "" : dir + "/" + c.path);
     }
 }
