@@ -192,6 +192,11 @@ with open(log, "rb") as events:
             pending = lines.pop()
             if any(line.endswith(wanted) for line in lines):
                 break
+            # A build that reports no arrival here (an earlier one, whose reload ended the alarms)
+            # gets no figure rather than a wait without end.
+            if time.monotonic() - start > 30:
+                print("- -")
+                sys.exit(0)
             time.sleep(0.0001)
         times.append((time.monotonic() - start) * 1000)
 times.sort()
