@@ -132,9 +132,10 @@ void missedArrivals::reportFound(const std::string& name, changeInstant arrival,
         return;
     }
     report(name);
-    // Arrived before the request was made, its records were lost with the rest; one that arrived
-    // since may still have its record coming.
-    if (stampAtOrAfter(arrival, requestMark) && scanned < scannedLimit) {
+    // Its record may still come, even for an entry made before the request whose changes were
+    // lost: the kernel's queue is read behind the changes, so what it still held when the loss
+    // was handed on comes with the next request.
+    if (scanned < scannedLimit) {
         recent[name] = reported{arrival, true};
         ++scanned;
     }
