@@ -28,6 +28,17 @@ bool startsWithin(const std::string& path, const std::string& directory) {
             path[directory.size()] == '/');
 }
 
+// The path of a directory of the tree ("" is the root).
+std::string pathIn(const watchedTree& tree, const std::string& relative) {
+    return relative.empty() ? tree.root : tree.root + "/" + relative;
+}
+
+// What the path of a directory of the tree names now. Below the root, links are entries, not
+// directories to descend into: they are not followed there.
+bool lookAt(const std::string& full, bool isRoot, struct stat& status) {
+    return (isRoot ? stat(full.c_str(), &status) : lstat(full.c_str(), &status)) == 0;
+}
+
 bool isDirectoryEntry(const std::string& full, const dirent& entry) {
     if (entry.d_type != DT_UNKNOWN) {
         return entry.d_type == DT_DIR;
@@ -229,14 +240,13 @@ void changeHub::deliver(watchedTree& tree) {
 // under another path (seen twice through a mount) is not gone through again.
 bool changeHub::enterDirectory(watchedTree& tree, const std::string& relative,
                                std::vector<pendingDirectory>& stack) {
-    std::string full = relative.empty() ? tree.root : tree.root + "/" + relative;
+    std::string full = pathIn(tree, relative);
     auto directory = tree.directories.find(relative);
     if (directory == tree.directories.end()) {
         // What the path names before the watch is added: once a change of the mount table is
-        // seen, a path that names another directory is watched again. Below the root, links are
-        // entries, not directories to descend into.
+        // seen, a path that names another directory is watched again.
         struct stat status;
-        if ((relative.empty() ? stat(full.c_str(), &status) : lstat(full.c_str(), &status)) != 0) {
+        if (!lookAt(full, relative.empty(), status)) {
             return false;
         }
         int wd = inotify_add_watch(notifyFd, full.c_str(),
@@ -565,12 +575,9 @@ mountShift changeHub::followMounts(watchedTree& tree) {
     // The paths are looked at without the lock, so that the hub goes on reading for the other
     // trees meanwhile.
     for (const watchedPath& directory : watched) {
-        const std::string full =
-            directory.relative.empty() ? tree.root : tree.root + "/" + directory.relative;
         struct stat status;
-        const int found =
-            directory.relative.empty() ? stat(full.c_str(), &status) : lstat(full.c_str(), &status);
-        if (found == 0 && status.st_dev == directory.device && status.st_ino == directory.inode) {
+        if (lookAt(pathIn(tree, directory.relative), directory.relative.empty(), status) &&
+            status.st_dev == directory.device && status.st_ino == directory.inode) {
             continue;
         }
         if (directory.relative.empty()) {

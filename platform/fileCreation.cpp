@@ -33,8 +33,12 @@ bool createFolders(const std::string& path) {
 }
 
 bool replaceFile(const std::string& path, const std::string& content) {
-    return replaceFileWith(path, content, createdFileMode, false, false).failed ==
-           fileReplacement::done;
+    const fileReplacement replaced = replaceFileWith(path, content, createdFileMode, false, false);
+    if (replaced.failed != fileReplacement::done) {
+        errno = replaced.error;
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -20,7 +20,7 @@ bool createFolders(const std::string& path);
 
 // Replaces the file as a whole with the content, with createdFileMode: written into a new file
 // of a unique name beside it, then renamed over it. A reader sees the old file or the new one,
-// never a part. False, and the file unchanged, when any step fails.
+// never a part. False, with errno telling why, and the file unchanged, when any step fails.
 bool replaceFile(const std::string& path, const std::string& content);
 
 // What became of replaceFileWith.

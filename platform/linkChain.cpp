@@ -1,7 +1,5 @@
 #include "platform/linkChain.h"
 
-#include "platform/fileCreation.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstring>

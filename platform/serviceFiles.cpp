@@ -4,7 +4,6 @@
 #include "platform/fileCreation.h"
 #include "platform/knownFolders.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -79,13 +78,7 @@ bool writeServiceStatusFile(const std::string& path, const serviceStatusRecord& 
          << "checkPoint=" << s.checkPoint << '\n'
          << "waitHint=" << s.waitHint << '\n'
          << "reports=" << record.reports << '\n';
-    const fileReplacement replaced =
-        replaceFileWith(path, text.str(), createdFileMode, false, false);
-    if (replaced.failed != fileReplacement::done) {
-        errno = replaced.error;
-        return false;
-    }
-    return true;
+    return replaceFile(path, text.str());
 }
 
 bool readServiceStatusFile(const std::string& path, serviceStatusRecord& record, int* error) {

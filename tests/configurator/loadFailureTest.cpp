@@ -59,11 +59,8 @@ TEST_F(configuratorFixture, aFileThatCannotBeEditedIsNamedWithItsReason) {
         caseRoot.writeCase("etc/Quorvel/qv.xml", c.configuration);
         const std::string before = scratchRoot::readAll(config);
         int exitCode = 0;
-        wxTEST_DIALOG(
-            exitCode = run(),
-            expectBox("Error",
-                      withPaths(c.message, caseProgram.path() + "/qv-service-config-schema.xml",
-                                config)));
+        wxTEST_DIALOG(exitCode = run(),
+                      expectBox("Error", withPaths(c.message, caseProgram.schemaPath(), config)));
         EXPECT_EQ(exitCode, 1);
         EXPECT_EQ(scratchRoot::readAll(config), before);
         guiTest::pumpEvents();

@@ -4,6 +4,7 @@
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/scratchRoot.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -47,6 +48,7 @@ TEST(fileCreation, aFileIsReplacedWholeAndAPlantedLinkIsNeverFollowed) {
 
     EXPECT_FALSE(createFolders(scratch / "victim/below")) << "a file is in the way";
     EXPECT_FALSE(replaceFile(scratch / "missing/file", "x"));
+    EXPECT_EQ(errno, ENOENT) << "errno tells why";
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(scratch.path())) {
         left.push_back(entry.path().filename());

@@ -466,7 +466,7 @@ TEST_F(saverPageTest, withoutAReadableSchemaNothingIsSaved) {
     for (const schemaCase& c : cases) {
         SCOPED_TRACE(c.problem);
         programFolder elsewhere(c.schema);
-        std::string schemaPath = elsewhere.path() + "/qv-service-config-schema.xml";
+        std::string schemaPath = elsewhere.schemaPath();
         open();
         w->goToSaver();
         w->mail().passwordText->SetValue("s3cret");

@@ -72,7 +72,7 @@ TEST(wizardStart, aSchemaThatCannotBeLoadedIsNamedBeforeTheFirstPage) {
         std::string message = c.message;
         const std::string::size_type at = message.find("{schema}");
         if (at != std::string::npos) {
-            message.replace(at, 8, program.path() + "/qv-service-config-schema.xml");
+            message.replace(at, 8, program.schemaPath());
         }
         wxTEST_DIALOG(EXPECT_TRUE(wxGetApp().OnInit()),
                       expectBox("Error", wxString::FromUTF8(message), wxOK | wxCENTRE, wxID_OK,

@@ -69,6 +69,19 @@ std::vector<std::string> leftovers(const std::string& folder, const std::string&
     return names;
 }
 
+// Saving the document over a file is refused with the reason, and the old file stays as it was,
+// with nothing left beside it.
+void expectRefused(const wxXmlDocument& document, const std::string& reason) {
+    scratchFolder folder;
+    std::string path = folder / "qv.xml";
+    folder.write("qv.xml", "old");
+    fileSaveResult result = saveXmlFile(document, path);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.reason, reason);
+    EXPECT_EQ(read(path), "old");
+    EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+}
+
 // Every name below the folder, with where each link points, in order.
 std::vector<std::string> treeListing(const std::string& folder) {
     std::vector<std::string> names;
@@ -360,13 +373,7 @@ TEST(xmlFileSave, aDocumentTheLoaderRefusesIsNotWrittenAndTheReasonSaysWhy) {
     };
     for (const refusedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        scratchFolder folder;
-        std::string path = folder / "qv.xml";
-        folder.write("qv.xml", "old");
-        fileSaveResult result = saveXmlFile(c.document, path);
-        EXPECT_FALSE(result.saved);
-        EXPECT_EQ(c.reason, result.reason);
-        EXPECT_EQ("old", read(path));
+        expectRefused(c.document, c.reason);
     }
 
     scratchFolder folder;
@@ -404,16 +411,9 @@ TEST(xmlFileSave, aTextThatTheServicesLoaderRefusesIsNotWritten) {
     };
     for (const brokenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        scratchFolder folder;
-        std::string path = folder / "qv.xml";
-        folder.write("qv.xml", "old");
         wxXmlDocument document = parsed(smallText);
         c.spoil(document.GetRoot());
-        fileSaveResult result = saveXmlFile(document, path);
-        EXPECT_FALSE(result.saved);
-        EXPECT_EQ(result.reason, c.reason);
-        EXPECT_EQ(read(path), "old");
-        EXPECT_TRUE(leftovers(folder.path(), "qv.xml").empty());
+        expectRefused(document, c.reason);
     }
 }
 

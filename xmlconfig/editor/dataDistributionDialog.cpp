@@ -48,6 +48,9 @@ public:
             return false;
         }
         ticked[row] = value.GetBool();
+        // The toolkit itself only repaints the cell: GTK's accessible cells would keep telling the
+        // old tick.
+        RowChanged(row);
         return true;
     }
 
@@ -146,17 +149,6 @@ dataDistributionDialog::dataDistributionDialog(xmlConfiguratorDialog* parent, wx
         setScreenReaderCell(list, row, tickColumn, "Copy to " + rows->labels[row], refusals[row]);
         setScreenReaderCell(list, row, labelColumn, rows->labels[row], refusals[row]);
     }
-    // The toolkit redraws a ticked cell but tells the bus nothing: the whole row is reported
-    // changed, so that a screen reader hears the tick as it stands.
-    list->Bind(wxEVT_DATAVIEW_ITEM_VALUE_CHANGED, [this](wxDataViewEvent& event) {
-        // Reporting the row raises this event again, once for each of its cells.
-        if (!reportingRow) {
-            reportingRow = true;
-            rows->RowChanged(rows->GetRow(event.GetItem()));
-            reportingRow = false;
-        }
-        event.Skip();
-    });
     const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
 
     // As high as the rows, and no higher than the screen allows with the text, OK and Cancel.

@@ -39,5 +39,4 @@ private:
     std::vector<wxTreeItemId> items;
     candidateListModel* rows = nullptr;
     wxDataViewCtrl* list = nullptr;
-    bool reportingRow = false;
 };
