@@ -1139,21 +1139,18 @@ TEST_F(qvServiceProcess, aRefusedConfigurationIsFollowedByTheReasonAndHoldsNoSto
 
 // A mail server that stops answering must hold neither a reload nor a stop for longer than a few
 // seconds: the notice under way is abandoned, and no further attempt or recipient is tried. The
-// production bounds of a transfer (tens of seconds per attempt) stay in force. A stop ends a
-// moment after the grace the notice under way is given; while libcurl waits for the answer to
-// the message, it looks at the transfer only once a second.
+// production bounds of a transfer (tens of seconds per attempt) stay in force. How soon the stop
+// reaches the notice under way is the mail tests' (stalledServer); here a bound that only a notice
+// held to its production limits would pass, which a busy machine keeps well within.
 TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
     struct silenceCase {
         const char* name;
         smtpTestServerOptions::silence silent;
         const char* heldAt; // the server's event once it holds a notice
-        std::chrono::milliseconds pastTheGrace;
     };
     const silenceCase cases[] = {
-        {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect",
-         std::chrono::milliseconds(1000)},
-        {"no reply to the message", smtpTestServerOptions::silentAfterData, "message",
-         std::chrono::milliseconds(2000)},
+        {"no greeting", smtpTestServerOptions::silentAtGreeting, "connect"},
+        {"no reply to the message", smtpTestServerOptions::silentAfterData, "message"},
     };
     // Half the shortest production bound: a notice that was not abandoned would hold longer,
     // and a busy machine has time to spare.
@@ -1187,8 +1184,7 @@ TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
         auto stopSent = std::chrono::steady_clock::now();
         kill(service.id(), SIGTERM);
         EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
-        EXPECT_LT(std::chrono::steady_clock::now() - stopSent,
-                  qvUnit::mailGraceAtStop + c.pastTheGrace);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopSent, fewSeconds);
 
         EXPECT_EQ(server.count("connect"), 2) << "one attempt per start, to the first recipient";
         std::vector<std::string> seen = server.events();
