@@ -25,8 +25,11 @@ const std::string startedUp = "Information Quorvel 0x00000001 Started up success
 
 class installedPrograms : public testing::Test {
 protected:
-    installedPrograms() {
-        auto install = run({QV_CMAKE, "--install", QV_BUILD_DIR, "--prefix", prefix.path()});
+    explicit installedPrograms(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> command = {QV_CMAKE, "--install", QV_BUILD_DIR, "--prefix",
+                                            prefix.path()};
+        command.insert(command.end(), options.begin(), options.end());
+        auto install = run(command);
         installExit = install->exitCode();
         installOutput = install->output() + install->errors();
         fs::create_directories(root.path() + "/etc/Quorvel");
@@ -55,6 +58,16 @@ protected:
 
     bool awaitEvent(const std::string& entry) {
         return waitFor([&] { return root.hasEvent(entry); });
+    }
+
+    std::string silenceIn(const std::string& recordings) {
+        return "Error Quorvel 0xC0000065 No audio is being received in " + recordings +
+               " (and hasn't been for 00 hours 00 minutes).";
+    }
+
+    static std::string mailSettings(const smtpTestServer& server) {
+        return " server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'";
     }
 
     bool awaitTrace(const std::string& line) {
@@ -124,13 +137,11 @@ TEST_F(installedPrograms, theServiceRunsFromThePrefixWithItsMailLibraryAndSc) {
     ASSERT_TRUE(hasInstalled()) << installOutput;
     smtpTestServer server;
     const std::string recordings = root.path() + "/recordings";
-    configure(recordings, " server='127.0.0.1' port='" + std::to_string(server.port()) +
-                              "' sender='qv@example.org'");
+    configure(recordings, mailSettings(server));
     auto service = run({installed("qv_service")});
 
     ASSERT_TRUE(awaitEvent(startedUp)) << service->errors();
-    ASSERT_TRUE(awaitEvent("Error Quorvel 0xC0000065 No audio is being received in " + recordings +
-                           " (and hasn't been for 00 hours 00 minutes)."));
+    ASSERT_TRUE(awaitEvent(silenceIn(recordings)));
     ASSERT_TRUE(server.waitForMessages(1)) << scratchRoot::readAll(root.eventLogFile());
     const std::string maps =
         scratchRoot::readAll("/proc/" + std::to_string(service->id()) + "/maps");
@@ -147,6 +158,61 @@ TEST_F(installedPrograms, theServiceRunsFromThePrefixWithItsMailLibraryAndSc) {
         << query->output();
     auto stop = run({installed("sc"), "control", "Quorvel", "stop"});
     EXPECT_EQ(stop->exitCode(), 0) << stop->errors();
+    EXPECT_EQ(service->exitCode(), 0) << service->errors();
+}
+
+// A new build installed while the service runs: cmake --install puts each file in place as a new
+// file, here the mail library of another build. The running service goes on with its own build,
+// and mails its alarms through the library of that build it checked at the start.
+TEST_F(installedPrograms, anUpgradeInstalledWhileTheServiceRunsLosesNoAlarm) {
+    ASSERT_TRUE(hasInstalled()) << installOutput;
+    smtpTestServer server;
+    std::ofstream(root.path() + "/etc/Quorvel/qv.xml") << "<qv-config/>";
+    auto service = run({installed("qv_service")});
+    ASSERT_TRUE(awaitEvent(startedUp)) << service->errors();
+
+    // What cmake --install runs for the mail library of a new build's folder of programs.
+    const std::string newBuild = output.path() + "/new-build";
+    fs::create_directories(newBuild);
+    fs::copy_file(QV_MAIL_STACK_OF_ANOTHER_BUILD, newBuild + "/qv_mailstack.so");
+    const std::string upgrade = output.path() + "/upgrade.cmake";
+    std::ofstream(upgrade) << "file(INSTALL DESTINATION \"" << installed("")
+                           << "\" TYPE MODULE FILES \"" << newBuild << "/qv_mailstack.so\")\n";
+    auto install = run({QV_CMAKE, "-P", upgrade});
+    ASSERT_EQ(install->exitCode(), 0) << install->output() << install->errors();
+    ASSERT_EQ(scratchRoot::readAll(installed("qv_mailstack.so")),
+              scratchRoot::readAll(QV_MAIL_STACK_OF_ANOTHER_BUILD));
+
+    const std::string recordings = root.path() + "/recordings";
+    configure(recordings, mailSettings(server));
+    kill(service->id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(silenceIn(recordings)));
+    EXPECT_TRUE(server.waitForMessages(1)) << scratchRoot::readAll(root.eventLogFile());
+    kill(service->id(), SIGTERM);
+    EXPECT_EQ(service->exitCode(), 0) << service->errors();
+}
+
+// Installed with --strip, as a distribution's packaging strips programs and libraries: the mail
+// library keeps every byte the loader reads, and the service mails through it.
+class strippedInstall : public installedPrograms {
+protected:
+    strippedInstall() : installedPrograms({"--strip"}) {}
+};
+
+TEST_F(strippedInstall, theServiceMailsThroughItsStrippedMailLibrary) {
+    ASSERT_TRUE(hasInstalled()) << installOutput;
+    auto readelf = run({"/usr/bin/readelf", "-S", installed("qv_mailstack.so")});
+    ASSERT_EQ(readelf->exitCode(), 0) << readelf->errors();
+    const std::string sections = readelf->output();
+    ASSERT_NE(sections.find(".dynsym"), std::string::npos) << sections;
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos) << "stripped";
+    smtpTestServer server;
+    const std::string recordings = root.path() + "/recordings";
+    configure(recordings, mailSettings(server));
+    auto service = run({installed("qv_service")});
+    ASSERT_TRUE(awaitEvent(silenceIn(recordings))) << service->errors();
+    EXPECT_TRUE(server.waitForMessages(1)) << scratchRoot::readAll(root.eventLogFile());
+    kill(service->id(), SIGTERM);
     EXPECT_EQ(service->exitCode(), 0) << service->errors();
 }
 
