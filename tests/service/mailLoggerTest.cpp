@@ -141,9 +141,10 @@ TEST(mailLogger, reportsTheFailedDeliveryAfterTheLastFailedAttemptOnly) {
     }
 }
 
-// The mail stack is loaded with the first mail. While it cannot be, every mail fails with the
-// reason of its own try as a mail error, and the service goes on; the next mail tries again, so
-// that a library put right at the same path is used without a restart, and then kept.
+// The mail stack is loaded with the first mail. Without a library of this build at its path when
+// the stack was made, and while none can be loaded, every mail fails with the reason of its own try
+// as a mail error, and the service goes on; the next mail tries again, so that a library put right
+// at the same path is used without a restart, and then kept.
 TEST(mailerCreator, aMailStackThatCannotBeLoadedIsTriedAgainByTheNextMail) {
     scratchFolder folder;
     const std::string path = folder / mailStackFileName;
