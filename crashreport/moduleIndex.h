@@ -9,7 +9,8 @@
 // What a crash report tells of one module: read from its file once per report, before the
 // threads are walked, so that a frame costs no file access however many threads share the module.
 struct indexedModule {
-    // The module file's full path; the program's own for the program.
+    // The module file's full path; the program's own for the program; for a file the loader
+    // opened through a descriptor, what the descriptor names.
     const char* path;
     std::uint64_t start;
     std::uint64_t size;

@@ -1,16 +1,14 @@
 #include "service/libraryBuildId.h"
 
+#include "service/libraryFileCheck.h"
+
+#include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <elf.h>
-#include <link.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
-
-struct search {
-    const link_map* library;
-    std::string id;
-};
 
 std::size_t padded(std::size_t size, std::size_t alignment) {
     return (size + alignment - 1) & ~(alignment - 1);
@@ -47,31 +45,31 @@ std::string buildIdIn(const char* notes, std::size_t size, std::size_t alignment
     return std::string();
 }
 
-int inspect(dl_phdr_info* module, std::size_t, void* data) {
-    search& wanted = *static_cast<search*>(data);
-    if (module->dlpi_addr != wanted.library->l_addr || module->dlpi_name == nullptr ||
-        std::strcmp(module->dlpi_name, wanted.library->l_name) != 0) {
-        return 0;
-    }
-    for (ElfW(Half) i = 0; i < module->dlpi_phnum && wanted.id.empty(); ++i) {
-        const ElfW(Phdr)& segment = module->dlpi_phdr[i];
-        if (segment.p_type == PT_NOTE) {
-            wanted.id =
-                buildIdIn(reinterpret_cast<const char*>(module->dlpi_addr + segment.p_vaddr),
-                          segment.p_memsz, segment.p_align);
-        }
-    }
-    return 1;
-}
-
 } // namespace
 
-std::string libraryBuildId(void* handle) {
-    link_map* library = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &library) != 0 || library == nullptr) {
+std::string libraryBuildId(int fd) {
+    ElfW(Ehdr) header;
+    std::vector<ElfW(Phdr)> segments;
+    if (!readElfHeaders(fd, header, segments)) {
         return std::string();
     }
-    search wanted{library, std::string()};
-    dl_iterate_phdr(&inspect, &wanted);
-    return wanted.id;
+    struct stat file;
+    if (fstat(fd, &file) != 0) {
+        return std::string();
+    }
+    for (const ElfW(Phdr) & segment : segments) {
+        // A damaged header may give a note of any size: one larger than the file is none.
+        if (segment.p_type != PT_NOTE || segment.p_filesz > std::uint64_t(file.st_size)) {
+            continue;
+        }
+        std::vector<char> notes(segment.p_filesz);
+        if (!readExactly(fd, notes.data(), notes.size(), segment.p_offset)) {
+            continue;
+        }
+        const std::string id = buildIdIn(notes.data(), notes.size(), segment.p_align);
+        if (!id.empty()) {
+            return id;
+        }
+    }
+    return std::string();
 }

@@ -79,6 +79,18 @@ std::string cutShort(std::uint64_t size, const std::string& part, std::uint64_t 
 
 } // namespace
 
+bool readExactly(int fd, void* into, std::size_t size, std::uint64_t offset) {
+    return readAt(fd, into, size, offset) == static_cast<ssize_t>(size);
+}
+
+bool readElfHeaders(int fd, ElfW(Ehdr) & header, std::vector<ElfW(Phdr)>& segments) {
+    if (!readExactly(fd, &header, sizeof header, 0)) {
+        return false;
+    }
+    segments.resize(header.e_phnum);
+    return readExactly(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff);
+}
+
 std::string libraryFileFault(int fd) {
     const ElfW(Ehdr)& own = __ehdr_start;
     struct stat file;

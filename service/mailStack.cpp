@@ -4,7 +4,9 @@
 #include "mail/mailerBasic.h"
 #include "service/libraryBuildId.h"
 #include "service/libraryFileCheck.h"
+#include "service/loadedBytesDigest.h"
 #include "service/mailStackEntry.h"
+#include "support/hexText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -53,11 +55,57 @@ bool namesOpenFile(const std::string& path, int fd) {
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+// A name the loader opens the file open at fd by, whatever the file's own names are now.
+std::string descriptorName(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Why the library open at fd is not the mail stack of this build, as a phrase that starts with
+// "it"; empty when it is. Reads through the descriptor only.
+std::string mailStackFault(int fd) {
+    // A file cut short inside what the loader maps would end the process inside dlopen.
+    const std::string fault = libraryFileFault(fd);
+    if (!fault.empty()) {
+        return fault;
+    }
+    // Its mailers must match this program's idea of a mailer, which only its own build ensures.
+    const std::string found = libraryBuildId(fd);
+    if (found != mailStackBuildId) {
+        return "it belongs to another build than this program (build id " +
+               (found.empty() ? std::string("none") : found) + ", expected " + mailStackBuildId +
+               "): install the files of one build together";
+    }
+    // So would bytes of a whole file that read back otherwise than written (blocks of zeros left
+    // by an interrupted copy or a crash of the file system).
+    const std::string digest = loadedBytesDigest(fd);
+    if (digest.empty()) {
+        return std::string("it cannot be read: ") + std::strerror(errno);
+    }
+    if (hexEncode(digest) != mailStackDigest) {
+        return "it is damaged: the bytes the loader would map are not those of this build's "
+               "mail library";
+    }
+    return std::string();
+}
+
 } // namespace
 
 const char* const mailStackFileName = "qv_mailstack.so";
 
-mailStack::mailStack(const std::string& libraryPath) : path(libraryPath), factory(nullptr) {}
+mailStack::mailStack(const std::string& libraryPath)
+    : path(libraryPath), kept(open(libraryPath.c_str(), O_RDONLY | O_CLOEXEC)), factory(nullptr) {
+    if (kept >= 0 && !mailStackFault(kept).empty()) {
+        close(kept);
+        kept = -1;
+    }
+}
+
+mailStack::~mailStack() {
+    // A library loaded through its descriptor keeps that name for the life of the process.
+    if (kept >= 0 && factory == nullptr) {
+        close(kept);
+    }
+}
 
 mailer* mailStack::newMailer() {
     if (factoryFunction loaded = factory) {
@@ -77,43 +125,54 @@ mailer* mailStack::newMailer() {
     return new unloadedMailer(failure);
 }
 
-// A library that is used is never unloaded: libcurl's set-up stays for the life of the process.
-// One that is refused is unloaded again, so that the next try loads the file then at the path.
 std::string mailStack::load() {
     const std::string cannot = "The mail library " + path + " could not be loaded: ";
-    // A file cut short inside what the loader maps would end the process inside dlopen: it is
-    // checked first, through one descriptor.
+    if (kept >= 0) {
+        // By its path while that names it, so that the library keeps its name in crash reports
+        // and debuggers; else (a new build renamed into place, the file removed) through its
+        // descriptor, whose name lasts as long as the descriptor: the service then holds it for
+        // good.
+        const bool byPath = namesOpenFile(path, kept) && loadFrom(kept, path).empty();
+        if (!byPath && !namesOpenFile(path, kept) && loadFrom(kept, descriptorName(kept)).empty()) {
+            return std::string();
+        }
+        close(kept);
+        kept = -1;
+        if (byPath) {
+            return std::string();
+        }
+        // Changed in place since the start: the file at the path is all there is now.
+    }
     const openFile file(path);
     if (file.fd < 0) {
         return cannot + "it cannot be opened: " + std::strerror(errno);
     }
-    const std::string fault = libraryFileFault(file.fd);
+    const std::string why = loadFrom(file.fd, path);
+    return why.empty() ? why : cannot + why;
+}
+
+// A library that is used is never unloaded: libcurl's set-up stays for the life of the process.
+// One that is refused is unloaded again, so that the next try loads the file then at the path.
+std::string mailStack::loadFrom(int fd, const std::string& name) {
+    const std::string fault = mailStackFault(fd);
     if (!fault.empty()) {
-        return cannot + fault;
+        return fault;
     }
-    // The loader opens the path itself, so that the library keeps its name in crash reports and
-    // debuggers; a file renamed into place meanwhile is not the one checked.
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The loader opens the name itself: a file renamed into place meanwhile is not the one
+    // checked.
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
-        return cannot + (why != nullptr ? why : "unknown reason");
+        return why != nullptr ? why : "unknown reason";
     }
-    if (!namesOpenFile(path, file.fd)) {
+    if (!namesOpenFile(name, fd)) {
         dlclose(library);
-        return cannot + "it was replaced while it was being loaded";
+        return "it was replaced while it was being loaded";
     }
     void* entry = dlsym(library, mailStackEntryName);
     if (entry == nullptr) {
         dlclose(library);
-        return cannot + "it lacks " + mailStackEntryName;
-    }
-    // Its mailers must match this program's idea of a mailer, which only its own build ensures.
-    const std::string found = libraryBuildId(library);
-    if (found != mailStackBuildId) {
-        dlclose(library);
-        return cannot + "it belongs to another build than this program (build id " +
-               (found.empty() ? std::string("none") : found) + ", expected " + mailStackBuildId +
-               "): install the files of one build together";
+        return std::string("it lacks ") + mailStackEntryName;
     }
     factory = reinterpret_cast<factoryFunction>(entry);
     return std::string();

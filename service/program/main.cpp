@@ -5,6 +5,7 @@
 #include "platform/narrowLocale.h"
 #include "platform/serviceDispatcher.h"
 #include "service/createService.h"
+#include "service/mailStack.h"
 #include "service/serviceSupport.h"
 
 #include <string>
@@ -28,6 +29,10 @@ int main() {
     // The dispatcher's thread: a stack overflow here is reported as on every other thread.
     alternateSignalStack signalStack;
     initNarrowLocale();
+    // The mail library of this build is checked and kept now, before any mail: a new build
+    // installed while the service runs renames its own into place, and mail goes on through
+    // this one.
+    programMailStack();
     int exitCode;
     {
         serviceSupport host(std::string("Quorvel"), &createService);

@@ -25,8 +25,11 @@ const std::string startedUp = "Information Quorvel 0x00000001 Started up success
 
 class installedPrograms : public testing::Test {
 protected:
-    installedPrograms() {
-        auto install = run({QV_CMAKE, "--install", QV_BUILD_DIR, "--prefix", prefix.path()});
+    explicit installedPrograms(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> command = {QV_CMAKE, "--install", QV_BUILD_DIR, "--prefix",
+                                            prefix.path()};
+        command.insert(command.end(), options.begin(), options.end());
+        auto install = run(command);
         installExit = install->exitCode();
         installOutput = install->output() + install->errors();
         fs::create_directories(root.path() + "/etc/Quorvel");
@@ -57,8 +60,69 @@ protected:
         return waitFor([&] { return root.hasEvent(entry); });
     }
 
+    std::string silenceIn(const std::string& recordings) {
+        return "Error Quorvel 0xC0000065 No audio is being received in " + recordings +
+               " (and hasn't been for 00 hours 00 minutes).";
+    }
+
+    static std::string mailSettings(const smtpTestServer& server) {
+        return " server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'";
+    }
+
     bool awaitTrace(const std::string& line) {
         return waitFor([&] { return root.debugOutput().find(line + "\n") != std::string::npos; });
+    }
+
+    // The site's crashpost, as the README shows one: it keeps the report it is given, in the file
+    // whose path this returns.
+    std::string keepCrashReports() {
+        const std::string report = root.path() + "/report.txt";
+        std::ofstream(installed("crashpost"))
+            << "#!/bin/sh\ncat >\"$QV_ROOT/report.part\" && mv \"$QV_ROOT/report.part\" " << report
+            << "\n";
+        fs::permissions(installed("crashpost"), fs::perms::owner_all);
+        return report;
+    }
+
+    // The installed service, leaving no core file when it crashes.
+    std::unique_ptr<childProcess> startCrashable() {
+        return run({"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", installed("qv_service")});
+    }
+
+    // Crashes the service and returns the report that crashpost kept.
+    std::string crash(childProcess& service, const std::string& report) {
+        kill(service.id(), SIGSEGV);
+        EXPECT_TRUE(service.ended() || waitFor([&] { return service.ended(); }));
+        EXPECT_EQ(service.endingSignal(), SIGSEGV);
+        EXPECT_TRUE(waitFor([&] { return fs::exists(report); }));
+        return scratchRoot::readAll(report);
+    }
+
+    // Starts the installed service without monitors, installs the mail library of another build
+    // as cmake --install does from a new build's folder of programs, and reloads the service with
+    // a monitor whose alarm is mailed to the server.
+    std::unique_ptr<childProcess> startThenUpgradeAndMail(const smtpTestServer& server) {
+        std::ofstream(root.path() + "/etc/Quorvel/qv.xml") << "<qv-config/>";
+        auto service = startCrashable();
+        EXPECT_TRUE(awaitEvent(startedUp)) << service->errors();
+
+        const std::string newBuild = output.path() + "/new-build";
+        fs::create_directories(newBuild);
+        fs::copy_file(QV_MAIL_STACK_OF_ANOTHER_BUILD, newBuild + "/qv_mailstack.so");
+        const std::string upgrade = output.path() + "/upgrade.cmake";
+        std::ofstream(upgrade) << "file(INSTALL DESTINATION \"" << installed("")
+                               << "\" TYPE MODULE FILES \"" << newBuild << "/qv_mailstack.so\")\n";
+        auto install = run({QV_CMAKE, "-P", upgrade});
+        EXPECT_EQ(install->exitCode(), 0) << install->output() << install->errors();
+        EXPECT_EQ(scratchRoot::readAll(installed("qv_mailstack.so")),
+                  scratchRoot::readAll(QV_MAIL_STACK_OF_ANOTHER_BUILD));
+
+        const std::string recordings = root.path() + "/recordings";
+        configure(recordings, mailSettings(server));
+        kill(service->id(), SIGHUP);
+        EXPECT_TRUE(awaitEvent(silenceIn(recordings)));
+        return service;
     }
 
     scratchFolder prefix;
@@ -124,13 +188,11 @@ TEST_F(installedPrograms, theServiceRunsFromThePrefixWithItsMailLibraryAndSc) {
     ASSERT_TRUE(hasInstalled()) << installOutput;
     smtpTestServer server;
     const std::string recordings = root.path() + "/recordings";
-    configure(recordings, " server='127.0.0.1' port='" + std::to_string(server.port()) +
-                              "' sender='qv@example.org'");
+    configure(recordings, mailSettings(server));
     auto service = run({installed("qv_service")});
 
     ASSERT_TRUE(awaitEvent(startedUp)) << service->errors();
-    ASSERT_TRUE(awaitEvent("Error Quorvel 0xC0000065 No audio is being received in " + recordings +
-                           " (and hasn't been for 00 hours 00 minutes)."));
+    ASSERT_TRUE(awaitEvent(silenceIn(recordings)));
     ASSERT_TRUE(server.waitForMessages(1)) << scratchRoot::readAll(root.eventLogFile());
     const std::string maps =
         scratchRoot::readAll("/proc/" + std::to_string(service->id()) + "/maps");
@@ -150,28 +212,73 @@ TEST_F(installedPrograms, theServiceRunsFromThePrefixWithItsMailLibraryAndSc) {
     EXPECT_EQ(service->exitCode(), 0) << service->errors();
 }
 
+// A new build installed while the service runs: cmake --install puts each file in place as a new
+// file, here the mail library of another build. The running service goes on with its own build,
+// and mails its alarms through the library of that build it checked at the start.
+TEST_F(installedPrograms, anUpgradeInstalledWhileTheServiceRunsLosesNoAlarm) {
+    ASSERT_TRUE(hasInstalled()) << installOutput;
+    smtpTestServer server;
+    auto service = startThenUpgradeAndMail(server);
+    EXPECT_TRUE(server.waitForMessages(1)) << scratchRoot::readAll(root.eventLogFile());
+    kill(service->id(), SIGTERM);
+    EXPECT_EQ(service->exitCode(), 0) << service->errors();
+}
+
+// The library kept through an upgrade is loaded by a name of the process's own: a crash report
+// names it by its file, which the upgrade deleted, with its build's version.
+TEST_F(installedPrograms, aCrashReportNamesTheMailLibraryKeptThroughAnUpgrade) {
+#ifdef QV_SANITIZE_BUILD
+    GTEST_SKIP() << "the sanitizers own the fatal signals in this build";
+#endif
+    ASSERT_TRUE(hasInstalled()) << installOutput;
+    const std::string report = keepCrashReports();
+    smtpTestServer server;
+    auto service = startThenUpgradeAndMail(server);
+    ASSERT_TRUE(server.waitForMessages(1)) << scratchRoot::readAll(root.eventLogFile());
+    const std::string text = crash(*service, report);
+    EXPECT_NE(text.find("\n" + installed("qv_mailstack.so") + " (deleted) v.1.0.0.0/1.0.0.0 &"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("/proc/self/fd/"), std::string::npos) << text;
+}
+
+// Installed with --strip, as a distribution's packaging strips programs and libraries: the mail
+// library keeps every byte the loader reads, and the service mails through it.
+class strippedInstall : public installedPrograms {
+protected:
+    strippedInstall() : installedPrograms({"--strip"}) {}
+};
+
+TEST_F(strippedInstall, theServiceMailsThroughItsStrippedMailLibrary) {
+    ASSERT_TRUE(hasInstalled()) << installOutput;
+    auto readelf = run({"/usr/bin/readelf", "-S", installed("qv_mailstack.so")});
+    ASSERT_EQ(readelf->exitCode(), 0) << readelf->errors();
+    const std::string sections = readelf->output();
+    ASSERT_NE(sections.find(".dynsym"), std::string::npos) << sections;
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos) << "stripped";
+    smtpTestServer server;
+    const std::string recordings = root.path() + "/recordings";
+    configure(recordings, mailSettings(server));
+    auto service = run({installed("qv_service")});
+    ASSERT_TRUE(awaitEvent(silenceIn(recordings))) << service->errors();
+    EXPECT_TRUE(server.waitForMessages(1)) << scratchRoot::readAll(root.eventLogFile());
+    kill(service->id(), SIGTERM);
+    EXPECT_EQ(service->exitCode(), 0) << service->errors();
+}
+
 TEST_F(installedPrograms, aCrashOfTheServiceIsReportedWithFunctionsAndLines) {
 #ifdef QV_SANITIZE_BUILD
     GTEST_SKIP() << "the sanitizers own the fatal signals in this build";
 #endif
     ASSERT_TRUE(hasInstalled()) << installOutput;
-    // The site's crashpost, as the README shows one: it keeps the report it is given.
-    const std::string report = root.path() + "/report.txt";
-    std::ofstream(installed("crashpost"))
-        << "#!/bin/sh\ncat >\"$QV_ROOT/report.part\" && mv \"$QV_ROOT/report.part\" " << report
-        << "\n";
-    fs::permissions(installed("crashpost"), fs::perms::owner_all);
+    const std::string report = keepCrashReports();
     configure(root.path() + "/recordings");
-    auto service = run({"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\"", installed("qv_service")});
+    auto service = startCrashable();
     ASSERT_TRUE(awaitEvent(startedUp)) << service->errors();
     // The unit is in its loop: its quiet rounds are traced.
     ASSERT_TRUE(awaitTrace("idle")) << service->errors();
 
-    kill(service->id(), SIGSEGV);
-    ASSERT_TRUE(service->ended() || waitFor([&] { return service->ended(); }));
-    EXPECT_EQ(service->endingSignal(), SIGSEGV);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(report); }));
-    const std::string text = scratchRoot::readAll(report);
+    const std::string text = crash(*service, report);
     EXPECT_EQ(text.rfind(
                   "Debug output for " + installed("qv_service.real") + " : unhandled exception", 0),
               0u)

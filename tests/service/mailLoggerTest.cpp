@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <curl/curl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/xml/xml.h>
@@ -140,9 +141,10 @@ TEST(mailLogger, reportsTheFailedDeliveryAfterTheLastFailedAttemptOnly) {
     }
 }
 
-// The mail stack is loaded with the first mail. While it cannot be, every mail fails with the
-// reason of its own try as a mail error, and the service goes on; the next mail tries again, so
-// that a library put right at the same path is used without a restart, and then kept.
+// The mail stack is loaded with the first mail. Without a library of this build at its path when
+// the stack was made, and while none can be loaded, every mail fails with the reason of its own try
+// as a mail error, and the service goes on; the next mail tries again, so that a library put right
+// at the same path is used without a restart, and then kept.
 TEST(mailerCreator, aMailStackThatCannotBeLoadedIsTriedAgainByTheNextMail) {
     scratchFolder folder;
     const std::string path = folder / mailStackFileName;
@@ -175,4 +177,94 @@ TEST(mailerCreator, aMailStackThatCannotBeLoadedIsTriedAgainByTheNextMail) {
     EXPECT_TRUE(sendNotice(creator, "second@example.com"));
     EXPECT_EQ(log.all().size(), failures);
     ASSERT_TRUE(server.waitForMessages(2));
+}
+
+// The library of this build that lay at the path when the stack was made is kept: whatever is
+// renamed into place or removed afterwards (a new build installed while the service runs, or a
+// file it could not use), mail goes out through the library kept, and nothing fails.
+TEST(mailerCreator, theMailStackFoundAtTheStartServesWhateverTakesItsPlaceLater) {
+    smtpTestServer server;
+    configurationRoot root({{"server", smtpTestServer::host()},
+                            {"port", std::to_string(server.port())},
+                            {"sender", "qv@example.com"}});
+    std::size_t sent = 0;
+    for (const mailStackFiles::unusable& c : mailStackFiles::cases()) {
+        SCOPED_TRACE(c.name);
+        scratchFolder folder;
+        const std::string path = folder / mailStackFileName;
+        mailStackFiles::installGood(path);
+        mailStack stack(path);
+        c.put(path);
+        recordingMailLogger log;
+        EXPECT_TRUE(sendNotice(mailerCreator(&log, root.element(), &stack), "op@example.com"));
+        EXPECT_EQ(log.all(), std::vector<std::string>());
+        ++sent;
+    }
+    EXPECT_TRUE(server.waitForMessages(sent));
+}
+
+// The library kept from the start is checked again before it is loaded: one written over in place
+// since is no longer this build's, and the file at the path is tried, now and at every mail.
+TEST(mailerCreator, aMailStackWrittenOverInPlaceSinceTheStartIsCheckedAgain) {
+    smtpTestServer server;
+    configurationRoot root({{"server", smtpTestServer::host()},
+                            {"port", std::to_string(server.port())},
+                            {"sender", "qv@example.com"}});
+    struct overwrite {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    std::string zeroed = mailStackFiles::goodBytes();
+    std::fill(zeroed.begin() + 4096, zeroed.end(), '\0');
+    const overwrite overwrites[] = {
+        {"by another build", scratchRoot::readAll(QV_MAIL_STACK_OF_ANOTHER_BUILD),
+         mailStackFiles::anotherBuild(QV_MAIL_STACK_OF_ANOTHER_BUILD)},
+        {"with zeros past its first 4 KiB", zeroed, mailStackFiles::damaged()},
+    };
+    for (const overwrite& o : overwrites) {
+        SCOPED_TRACE(o.name);
+        scratchFolder folder;
+        const std::string path = folder / mailStackFileName;
+        mailStackFiles::installGood(path);
+        mailStack stack(path);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << o.bytes;
+        recordingMailLogger log;
+        const mailerCreator creator(&log, root.element(), &stack);
+        EXPECT_FALSE(sendNotice(creator, "op@example.com"));
+        EXPECT_FALSE(sendNotice(creator, "op@example.com"));
+        const std::string reason =
+            "The mail library " + path + " could not be loaded: " + o.reason + "\n";
+        const std::string failed = "Email delivery from qv@example.com to op@example.com failed";
+        EXPECT_EQ(log.all(), (std::vector<std::string>{reason, failed, reason, failed}));
+
+        mailStackFiles::installGood(path);
+        EXPECT_TRUE(sendNotice(creator, "op@example.com"));
+    }
+}
+
+// Stripping keeps every byte the loader reads: a stripped library is the build's own, found at the
+// start or put there later.
+TEST(mailerCreator, aStrippedMailStackSendsMail) {
+    smtpTestServer server;
+    configurationRoot root({{"server", smtpTestServer::host()},
+                            {"port", std::to_string(server.port())},
+                            {"sender", "qv@example.com"}});
+    for (bool atTheStart : {true, false}) {
+        SCOPED_TRACE(atTheStart ? "there at the start" : "put there later");
+        scratchFolder folder;
+        const std::string path = folder / mailStackFileName;
+        if (atTheStart) {
+            mailStackFiles::installStripped(path);
+        }
+        mailStack stack(path);
+        if (!atTheStart) {
+            mailStackFiles::installStripped(path);
+        }
+        ASSERT_LT(std::filesystem::file_size(path), std::filesystem::file_size(QV_MAIL_STACK));
+        recordingMailLogger log;
+        EXPECT_TRUE(sendNotice(mailerCreator(&log, root.element(), &stack), "op@example.com"));
+        EXPECT_EQ(log.all(), std::vector<std::string>());
+    }
+    EXPECT_TRUE(server.waitForMessages(2));
 }

@@ -1,18 +1,19 @@
 #pragma once
 
-// Files that may lie where the service looks for its mail stack, each but the last unusable, and
-// the reason the service gives for each.
+// Files that may lie where the service looks for its mail stack, each unusable, and the reason the
+// service gives for each; and the mail stack of this build in the forms it may be installed in.
 
 #include "service/mailStack.h"
 #include "tests/fixtures/commandOutput.h"
+#include "tests/fixtures/scratchRoot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <elf.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <link.h>
 #include <string>
 #include <vector>
@@ -38,8 +39,7 @@ inline std::string buildIdOf(const std::string& file) {
 
 // The bytes of the mail stack of this build.
 inline std::string goodBytes() {
-    std::ifstream in(QV_MAIL_STACK, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return scratchRoot::readAll(QV_MAIL_STACK);
 }
 
 // Puts the bytes at the path, whole under another name first.
@@ -94,6 +94,37 @@ inline std::uint64_t insideTheProgramHeaders() {
 inline std::uint64_t endOfTheProgramHeaders() {
     const ElfW(Ehdr) header = goodHeader();
     return header.e_phoff + std::uint64_t(header.e_phnum) * sizeof(ElfW(Phdr));
+}
+
+// The program header of the mail stack of this build that describes its dynamic segment, which
+// the loader reads first of what it maps.
+inline ElfW(Phdr) dynamicSegment() {
+    for (const ElfW(Phdr) & segment : goodSegments()) {
+        if (segment.p_type == PT_DYNAMIC) {
+            return segment;
+        }
+    }
+    return ElfW(Phdr){};
+}
+
+// The mail stack of this build with the bytes from `from` up to `to` read back as zeros, as blocks
+// lost in a crash of the file system or never written by a copy into a file preallocated whole.
+inline void installZeroed(std::uint64_t from, std::uint64_t to, const std::string& path) {
+    std::string bytes = goodBytes();
+    std::fill(bytes.begin() + from, bytes.begin() + to, '\0');
+    installBytes(bytes, path);
+}
+
+// Why the service refuses the library file given when it lies at the path.
+inline std::string anotherBuild(const std::string& file) {
+    return "it belongs to another build than this program (build id " + buildIdOf(file) +
+           ", expected " + std::string(mailStackBuildId) +
+           "): install the files of one build together";
+}
+
+inline const char* damaged() {
+    return "it is damaged: the bytes the loader would map are not those of this build's mail "
+           "library";
 }
 
 // The mail stack of this build with one byte of its ELF header changed.
@@ -193,16 +224,23 @@ inline std::vector<unusable> cases() {
              return "it is built for " + nameOfMachine(otherMachine()) + ", and this program for " +
                     nameOfMachine(goodHeader().e_machine);
          }},
-        {"lacks the entry point",
+        // Whole files whose bytes are not what the build made.
+        {"zeroed past its first 4 KiB",
+         [](const std::string& path) { installZeroed(4096, goodBytes().size(), path); },
+         [](const std::string&) { return std::string(damaged()); }},
+        {"its dynamic segment zeroed",
+         [](const std::string& path) {
+             installZeroed(dynamicSegment().p_offset,
+                           dynamicSegment().p_offset + dynamicSegment().p_filesz, path);
+         },
+         [](const std::string&) { return std::string(damaged()); }},
+        // Libraries of another build, or another library altogether.
+        {"another library",
          [](const std::string& path) { install(QV_BIN_DIR "/dbghelp.so", path); },
-         [](const std::string&) { return std::string("it lacks qvNewSmtpMailer"); }},
+         [](const std::string&) { return anotherBuild(QV_BIN_DIR "/dbghelp.so"); }},
         {"another build",
          [](const std::string& path) { install(QV_MAIL_STACK_OF_ANOTHER_BUILD, path); },
-         [](const std::string&) {
-             return "it belongs to another build than this program (build id " +
-                    buildIdOf(QV_MAIL_STACK_OF_ANOTHER_BUILD) + ", expected " +
-                    std::string(mailStackBuildId) + "): install the files of one build together";
-         }},
+         [](const std::string&) { return anotherBuild(QV_MAIL_STACK_OF_ANOTHER_BUILD); }},
     };
 }
 
@@ -214,6 +252,13 @@ inline std::string failure(const unusable& c, const std::string& path) {
 // The mail stack of this build.
 inline void installGood(const std::string& path) {
     install(QV_MAIL_STACK, path);
+}
+
+// The mail stack of this build stripped of its symbols and debugging information, as a
+// distribution's packaging or cmake --install --strip installs it.
+inline void installStripped(const std::string& path) {
+    outputOf("strip -o '" + path + ".new' '" QV_MAIL_STACK "'");
+    std::filesystem::rename(path + ".new", path);
 }
 
 } // namespace mailStackFiles

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -192,6 +193,30 @@ struct ownProgramFolder {
 class qvServiceInItsOwnFolder : protected ownProgramFolder, public qvServiceProcess {
 public:
     qvServiceInItsOwnFolder() : qvServiceProcess(folder / "qv_service") {}
+
+    // A monitor of dir that raises its alarm at its first quiet wait and mails it.
+    static std::string mailingConfiguration(const smtpTestServer& server, const std::string& dir) {
+        return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'><monitor dir='" + dir +
+               "' enable_monitoring='true' check_silence='true' error_log='true' "
+               "error_email='true' email='a@example.org'/></qv-config>";
+    }
+
+    // Starts the service on a configuration without monitors, does what is given once it has
+    // started (its mail library checked), and reloads it with one that mails the alarm of dir.
+    childProcess& startThenMail(const smtpTestServer& server, const std::string& dir,
+                                const std::function<void()>& afterTheStart,
+                                const std::vector<std::string>& variables = {}) {
+        writeConfiguration("<qv-config/>");
+        childProcess& service = start(variables);
+        EXPECT_TRUE(awaitEvent(startedUp));
+        if (afterTheStart) {
+            afterTheStart();
+        }
+        writeConfiguration(mailingConfiguration(server, dir));
+        kill(service.id(), SIGHUP);
+        return service;
+    }
 };
 
 std::vector<std::string> subjects(const std::vector<receivedMessage>& messages) {
@@ -1229,17 +1254,15 @@ TEST_F(qvServiceProcess, aReloadLetsTheAlarmUnderWayArrive) {
 }
 
 // The mail library is loaded days after the program started, perhaps from a folder being
-// replaced. Each mail that finds it unusable fails with its own reason and the next mail tries
-// again: once the right library lies beside the program, mail goes out with no restart, and the
-// library stays loaded.
+// replaced. Without a library of its own build at the start (the folder has none), each mail that
+// finds it unusable fails with its own reason, damaged libraries among them, and the next mail
+// tries again: once the right library lies beside the program, mail goes out with no restart, and
+// the library stays loaded.
 TEST_F(qvServiceInItsOwnFolder, aMailLibraryThatCouldNotBeLoadedIsTriedAgainByTheNextMail) {
     smtpTestServer server;
     const std::string library = folder / mailStackFileName;
     std::string dir = recordings("studio");
-    writeConfiguration("<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
-                       "' sender='qv@example.org'><monitor dir='" + dir +
-                       "' enable_monitoring='true' check_silence='true' error_log='true' "
-                       "error_email='true' email='a@example.org'/></qv-config>");
+    writeConfiguration(mailingConfiguration(server, dir));
     const std::string failed = error("Email delivery from qv@example.org to a@example.org failed");
     // Audio ends the silence, and the next quiet wait starts another: one more alarm mail.
     int takes = 0;
@@ -1247,6 +1270,7 @@ TEST_F(qvServiceInItsOwnFolder, aMailLibraryThatCouldNotBeLoadedIsTriedAgainByTh
 
     childProcess& service = start();
     int mails = 0;
+    std::map<std::string, int> reasons;
     for (const mailStackFiles::unusable& c : mailStackFiles::cases()) {
         SCOPED_TRACE(c.name);
         c.put(library);
@@ -1255,7 +1279,8 @@ TEST_F(qvServiceInItsOwnFolder, aMailLibraryThatCouldNotBeLoadedIsTriedAgainByTh
         }
         ++mails;
         ASSERT_TRUE(waitFor([&] { return countEvents(failed) == mails; }));
-        EXPECT_EQ(countEvents(error(mailStackFiles::failure(c, library))), 1);
+        const std::string reason = error(mailStackFiles::failure(c, library));
+        EXPECT_EQ(countEvents(reason), ++reasons[reason]);
     }
 
     mailStackFiles::installGood(library);
@@ -1272,33 +1297,103 @@ TEST_F(qvServiceInItsOwnFolder, aMailLibraryThatCouldNotBeLoadedIsTriedAgainByTh
     EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
 }
 
-// The file is checked before the loader opens it by its path. A library renamed into place in
-// between was not checked: it is refused, and the next mail checks and uses it.
-TEST_F(qvServiceInItsOwnFolder, aMailLibraryReplacedWhileItIsLoadedIsLeftToTheNextMail) {
+// A new build installed while the service runs, as cmake --install does it, renames each of its
+// files into place: the mail library at the path is then of another build. The service goes on
+// with its own build until it is restarted: it mails through the library of its build that it
+// checked at the start and kept open, which the process's maps then show as deleted.
+TEST_F(qvServiceInItsOwnFolder, anUpgradeInstalledWhileTheServiceRunsLosesNoAlarm) {
     smtpTestServer server;
     const std::string library = folder / mailStackFileName;
     mailStackFiles::installGood(library);
-    mailStackFiles::installGood(library + ".replacement");
     std::string dir = recordings("studio");
-    writeConfiguration("<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
-                       "' sender='qv@example.org'><monitor dir='" + dir +
-                       "' enable_monitoring='true' check_silence='true' error_log='true' "
-                       "error_email='true' email='a@example.org'/></qv-config>");
+    childProcess& service = startThenMail(server, dir, [&] {
+        for (const char* file : {"qv_service", "qv_service.real", "qv-service-config-schema.xml"}) {
+            mailStackFiles::install(folder / file, folder / file);
+        }
+        mailStackFiles::install(QV_MAIL_STACK_OF_ANOTHER_BUILD, library);
+    });
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(
+        subjects(server.messages()),
+        std::vector<std::string>{"a@example.org : No audio is being received in " + dir + "."});
+    for (const std::string& event : root.events()) {
+        EXPECT_EQ(event.find("Error Quorvel 0xC0000064"), std::string::npos) << event;
+    }
+    const std::string maps =
+        scratchRoot::readAll("/proc/" + std::to_string(service.id()) + "/maps");
+    EXPECT_NE(maps.find(library + " (deleted)"), std::string::npos) << maps;
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+}
+
+// What lies at the path when the service starts and is not the mail library of its build is not
+// kept: the path is tried at each mail, and the right library put there later is loaded without a
+// restart.
+TEST_F(qvServiceInItsOwnFolder, aMailLibraryNotOfItsBuildAtTheStartIsTriedAgainAtEachMail) {
+    const std::vector<mailStackFiles::unusable> cases = mailStackFiles::cases();
+    for (const char* name : {"missing", "zeroed past its first 4 KiB", "another build"}) {
+        SCOPED_TRACE(name);
+        const mailStackFiles::unusable& c = *std::find_if(
+            cases.begin(), cases.end(), [&](const auto& u) { return u.name == std::string(name); });
+        smtpTestServer server;
+        const std::string library = folder / mailStackFileName;
+        c.put(library);
+        std::string dir = recordings(std::string("studio ") + name);
+        writeConfiguration(mailingConfiguration(server, dir));
+        fs::remove(root.eventLogFile());
+        childProcess& service = start();
+        ASSERT_TRUE(
+            awaitEvent(error("Email delivery from qv@example.org to a@example.org failed")));
+        EXPECT_EQ(countEvents(error(mailStackFiles::failure(c, library))), 1);
+
+        mailStackFiles::installGood(library);
+        std::ofstream(dir + "/take.au");
+        ASSERT_TRUE(server.waitForMessages(1));
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    }
+}
+
+// The file is checked before the loader opens it by its path. A library renamed into place in
+// between was not checked: without a library kept from the start it is refused, and the next mail
+// checks and uses it; with one, the mail goes out through the library kept.
+TEST_F(qvServiceInItsOwnFolder, aMailLibraryReplacedWhileItIsLoadedIsNotUsedUnchecked) {
+    const std::string library = folder / mailStackFileName;
     const std::string replaced = error("The mail library " + library +
                                        " could not be loaded: it was replaced while it was being "
                                        "loaded");
-
-    childProcess& service = start(
-        {"LD_AUDIT=" QV_REPLACE_ON_LOAD, std::string("QV_REPLACE_ON_LOAD=") + mailStackFileName});
-    ASSERT_TRUE(awaitEvent(error("Email delivery from qv@example.org to a@example.org failed")));
-    EXPECT_EQ(countEvents(replaced), 1);
-    EXPECT_FALSE(fs::exists(library + ".replacement")) << "the loader met the replacement";
-
-    std::ofstream(dir + "/take.au");
-    ASSERT_TRUE(server.waitForMessages(1));
-    EXPECT_EQ(countEvents(replaced), 1);
-    kill(service.id(), SIGTERM);
-    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    for (bool keptAtTheStart : {false, true}) {
+        SCOPED_TRACE(keptAtTheStart ? "kept at the start" : "put there after the start");
+        smtpTestServer server;
+        fs::remove(library);
+        fs::remove(root.eventLogFile());
+        auto put = [&] {
+            mailStackFiles::installGood(library);
+            mailStackFiles::installGood(library + ".replacement");
+        };
+        if (keptAtTheStart) {
+            put();
+        }
+        std::string dir = recordings(keptAtTheStart ? "kept" : "later");
+        childProcess& service =
+            startThenMail(server, dir, keptAtTheStart ? std::function<void()>() : put,
+                          {"LD_AUDIT=" QV_REPLACE_ON_LOAD,
+                           std::string("QV_REPLACE_ON_LOAD=") + mailStackFileName});
+        if (keptAtTheStart) {
+            ASSERT_TRUE(server.waitForMessages(1));
+            EXPECT_EQ(countEvents(replaced), 0);
+        } else {
+            ASSERT_TRUE(
+                awaitEvent(error("Email delivery from qv@example.org to a@example.org failed")));
+            EXPECT_EQ(countEvents(replaced), 1);
+            std::ofstream(dir + "/take.au");
+            ASSERT_TRUE(server.waitForMessages(1));
+            EXPECT_EQ(countEvents(replaced), 1);
+        }
+        EXPECT_FALSE(fs::exists(library + ".replacement")) << "the loader met the replacement";
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    }
 }
 
 // A launcher that cannot start the service program beside it ends with the code of a failed
