@@ -97,6 +97,9 @@ std::string libraryFileFault(int fd) {
     if (fstat(fd, &file) != 0) {
         return cannotRead();
     }
+    if (!S_ISREG(file.st_mode)) {
+        return "it is not a regular file";
+    }
     const std::uint64_t size = static_cast<std::uint64_t>(file.st_size);
 
     ElfW(Ehdr) header;

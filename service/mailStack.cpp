@@ -34,8 +34,14 @@ private:
     const std::string reason;
 };
 
+// Without blocking: a named pipe put in the library's place would hold the open until something
+// writes into it, and the service at its start with it. The check then refuses it.
+int openLibrary(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
 struct openFile {
-    explicit openFile(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit openFile(const std::string& path) : fd(openLibrary(path)) {}
     ~openFile() {
         if (fd >= 0) {
             close(fd);
@@ -93,7 +99,7 @@ std::string mailStackFault(int fd) {
 const char* const mailStackFileName = "qv_mailstack.so";
 
 mailStack::mailStack(const std::string& libraryPath)
-    : path(libraryPath), kept(open(libraryPath.c_str(), O_RDONLY | O_CLOEXEC)), factory(nullptr) {
+    : path(libraryPath), kept(openLibrary(libraryPath)), factory(nullptr) {
     if (kept >= 0 && !mailStackFault(kept).empty()) {
         close(kept);
         kept = -1;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <link.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace mailStackFiles {
@@ -164,6 +165,13 @@ inline std::vector<unusable> cases() {
          [](const std::string&) {
              return std::string("it cannot be opened: No such file or directory");
          }},
+        // Opening a named pipe for reading waits for a writer, unless told not to wait.
+        {"a named pipe",
+         [](const std::string& path) {
+             std::filesystem::remove(path);
+             mkfifo(path.c_str(), 0644);
+         },
+         [](const std::string&) { return std::string("it is not a regular file"); }},
         {"not an ELF file",
          [](const std::string& path) {
              installBytes("Anything else that is not a library at all.\n", path);
