@@ -63,8 +63,9 @@ INI
   echo "Wrote $loggerIni: the wizard lists the recordings in $recordings."
 fi
 
+# The reload command with full paths, quoted for the shell, so that it works from any folder.
+printf '  Reload:        QV_ROOT=%q %q control Quorvel paramchange\n' "$QV_ROOT" "$PWD/build/bin/sc"
 cat <<TEXT
-  Reload:        QV_ROOT="$QV_ROOT" build/bin/sc control Quorvel paramchange
   Event log:     $QV_ROOT/var/log/eventlog/Application.log
   Stop:          Ctrl-C
 TEXT

@@ -1,7 +1,7 @@
 // The demo, scripts/run.sh, on a machine with only the programs' packages: in a mount namespace
 // that hides every package scripts/setup.sh installs only for the tests (GoogleTest's headers and
 // CMake package among them), it installs nothing, configures and builds the programs, and the
-// service runs. Then the test command's
+// service runs; the reload command it prints works from any folder. Then the test command's
 // configure turns the tests on in the same build folder, where ninja would build only what the
 // tests add. In the namespace, the checkout's build/ is a tree of the test's own in the build
 // folder, so that a developer's build/ stays as it is; the tree is kept, so that a later run builds
@@ -154,6 +154,22 @@ TEST_F(demoWithoutTests, runsWithoutTheTestPackagesAndTheTestsAddOnlyTheirOwnBui
     ASSERT_FALSE(demo.ended()) << "the demo ended before the service started up:\n"
                                << demo.output() << demo.errors() << machine.aptGetCalls();
     EXPECT_EQ(machine.aptGetCalls(), "");
+
+    // The reload command it printed, run from another folder.
+    const std::string said = demo.output();
+    const std::string label = "  Reload:";
+    const auto reloadLine = said.find(label);
+    ASSERT_NE(reloadLine, std::string::npos) << said;
+    std::string reload = said.substr(reloadLine + label.size(),
+                                     said.find('\n', reloadLine) - reloadLine - label.size());
+    reload.erase(0, reload.find_first_not_of(' '));
+    EXPECT_EQ(mountNamespace::run(demo.id(), "cd / && exec /bin/bash -c \"$RELOAD\"", output.path(),
+                                  {"RELOAD=" + reload}),
+              0)
+        << reload;
+    EXPECT_TRUE(waitFor([&] {
+        return hasEvent("Information Quorvel 0x00000006 Reloading configuration.");
+    })) << reload;
 
     kill(demo.id(), SIGTERM);
     EXPECT_EQ(demo.exitCode(), 0) << demo.errors();
