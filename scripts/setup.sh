@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building the programs, and the tests, need. Idempotent: packages
-# that are already installed are skipped, and nothing is fetched when all of them are present.
+# Installs the Debian packages that building the programs, and the tests, need. Idempotent:
+# packages that are already installed are skipped, and nothing is fetched when all are present.
 # Installing needs root: run it as root, or as a user who may use sudo.
 # Usage: scripts/setup.sh [--without-tests]
 #   --without-tests  only what building the programs needs, for a build configured with
