@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds what the demo needs, and runs the service on a demo folder in
-# the foreground, with its events on the terminal as well as in the event log file. Ctrl-C stops
+# Installs what the programs need, builds what the demo runs, and runs the service on a demo folder
+# in the foreground, with its events on the terminal as well as in the event log file. Ctrl-C stops
 # it. A configuration or logger.ini already in the demo folder is used as it is, never replaced.
+# Neither the tests nor their packages are needed: a new build/ is configured without the tests,
+# which scripts/test.sh adds to it later.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +11,8 @@ cd "$(dirname "$0")/.."
 # written when the build is configured. A program added beside these goes into this list.
 programs=(qv_service qv_configuration_wizard qv_service_configurator sc dbghelp)
 
-scripts/setup.sh
-scripts/build.sh "${programs[@]}"
+scripts/setup.sh --without-tests
+scripts/build.sh --without-tests "${programs[@]}"
 
 demo="$PWD/build/demo"
 recordings="$demo/recordings"
@@ -61,8 +63,9 @@ INI
   echo "Wrote $loggerIni: the wizard lists the recordings in $recordings."
 fi
 
+# The reload command with full paths, quoted for the shell, so that it works from any folder.
+printf '  Reload:        QV_ROOT=%q %q control Quorvel paramchange\n' "$QV_ROOT" "$PWD/build/bin/sc"
 cat <<TEXT
-  Reload:        QV_ROOT="$QV_ROOT" build/bin/sc control Quorvel paramchange
   Event log:     $QV_ROOT/var/log/eventlog/Application.log
   Stop:          Ctrl-C
 TEXT

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the demo and the tests need. Idempotent: packages
-# that are already installed are skipped, and nothing is fetched when all of them are present.
+# Installs the Debian packages that building the programs, and the tests, need. Idempotent:
+# packages that are already installed are skipped, and nothing is fetched when all are present.
 # Installing needs root: run it as root, or as a user who may use sudo.
 # Usage: scripts/setup.sh [--without-tests]
 #   --without-tests  only what building the programs needs, for a build configured with
-#                    cmake -DBUILD_TESTING=OFF (the tests, the benchmarks and CI need all)
+#                    cmake -DBUILD_TESTING=OFF such as the demo's (the tests, the benchmarks and CI
+#                    need all)
 set -euo pipefail
 
 # Building the programs, and what running them needs (openssl makes a password key).
