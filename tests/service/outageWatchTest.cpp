@@ -1,15 +1,13 @@
 #include "service/outageWatch.h"
 
-#include "service/dirMonitorPoll.h"
-#include "service/dirMonitorWin32.h"
 #include "tests/fixtures/awaiting.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/service/monitorKinds.h"
 #include "tests/service/monitorRecorder.h"
 #include "tests/service/testPacer.h"
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 
 // While no file can be loaded, the watches that the stopped units handed over are looked after:
@@ -17,15 +15,7 @@
 // released, the watch reports to the unit that takes it over what arrives from then on.
 TEST(outageWatch, audioIsDatedWhenItComesAndTheWatchGoesOnAfterwards) {
     testPacer pacer;
-    struct monitorCase {
-        const char* name;
-        std::function<dirMonitor*()> make;
-    };
-    const monitorCase cases[] = {
-        {"change notification", [] { return new dirMonitorWin32; }},
-        {"polling", [&] { return new dirMonitorPoll(pacer); }},
-    };
-    for (const monitorCase& c : cases) {
+    for (const monitorKind& c : monitorKinds(pacer)) {
         SCOPED_TRACE(c.name);
         scratchFolder folder;
         monitorRecorder unitBefore, unitAfter;
