@@ -59,7 +59,9 @@ std::string keyOf(const monitorIdentity& m, const partOf& part) {
 monitorIdentity identifyMonitor(wxXmlNode* monitor) {
     monitorIdentity identity;
     identity.dir = xmlAttribute(monitor, "dir").asString();
-    appendElement(identity.settings, monitor, true);
+    std::string settings;
+    appendElement(settings, monitor, true);
+    identity.settings = std::hash<std::string>()(settings);
     identity.name = xmlAttribute(monitor, "name").asString();
     return identity;
 }
@@ -89,7 +91,7 @@ std::vector<int> matchMonitors(const std::vector<monitorIdentity>& before,
             }
         }
     };
-    step([](const monitorIdentity& m) { return m.settings; }, false);
+    step([](const monitorIdentity& m) { return std::to_string(m.settings); }, false);
     step([](const monitorIdentity& m) { return m.name; }, true);
     step([](const monitorIdentity&) { return std::string(); }, false);
     return taking;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@ class wxXmlNode;
 struct monitorIdentity {
     // The directory exactly as configured: another spelling is another monitor.
     std::string dir;
-    // Every attribute but the name, and the children (the restrictions), in one text that is
-    // the same exactly when they are.
-    std::string settings;
+    // A digest of every attribute but the name, and of the children (the restrictions): the same
+    // when they are. Only a digest is kept for each unit, as the text would cost a unit a third
+    // of a KiB more; two different settings of one directory share a digest once in 2^64.
+    std::size_t settings;
     // The editor's label; empty when there is none.
     std::string name;
 };

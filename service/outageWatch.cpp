@@ -11,7 +11,10 @@ public:
 
     void added(const std::string& path) override {
         if (isAudioFile(path)) {
-            outputDebugString("act");
+            // Traced as the unit before traced audio: when it checked silence.
+            if (state.lastAudio.IsValid()) {
+                outputDebugString("act");
+            }
             state.audioWhileStopping = clock();
         }
     }

@@ -29,11 +29,11 @@ public:
     // Stops looking, and hands back every state kept.
     std::vector<heldState> release();
 
+private:
     // How many changes one round takes from one watch at most, so that a flood in one directory
     // does not keep the others waiting.
     static constexpr int checksPerRound = 64;
 
-private:
     class arrivals;
 
     void look();

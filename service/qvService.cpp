@@ -105,7 +105,8 @@ void qvService::startUnits(std::vector<heldState> handed) {
     }
     // A monitor goes on from what the stopped unit of the same monitor knew, whatever settings
     // changed, so that an edit neither drops an open alarm nor restarts the silence interval.
-    std::vector<std::unique_ptr<unitState>> assigned = states.assign(std::move(handed), identities);
+    std::vector<std::unique_ptr<unitState>> assigned =
+        states.assign(std::move(handed), std::move(identities));
     for (std::size_t place = 0; place < monitors.size(); ++place) {
         startUnit(monitors[place], root, static_cast<int>(place), std::move(assigned[place]));
     }

@@ -33,8 +33,8 @@ void unitStates::handOver(int place, std::unique_ptr<unitState> state) {
     // What is not collected ends here, after the lock is let go.
 }
 
-std::vector<std::unique_ptr<unitState>>
-unitStates::assign(std::vector<heldState> handed, const std::vector<monitorIdentity>& monitors) {
+std::vector<std::unique_ptr<unitState>> unitStates::assign(std::vector<heldState> handed,
+                                                           std::vector<monitorIdentity> monitors) {
     std::sort(handed.begin(), handed.end(),
               [](const heldState& a, const heldState& b) { return a.place < b.place; });
     std::vector<monitorIdentity> before;
@@ -48,7 +48,7 @@ unitStates::assign(std::vector<heldState> handed, const std::vector<monitorIdent
             assigned[j] = std::move(handed[taking[j]].state);
         }
     }
-    started = monitors;
+    started = std::move(monitors);
     // A monitor removed from the file, or whose directory changed, stops watching here.
     return assigned;
 }

@@ -29,7 +29,7 @@ public:
     // The monitors of the file being started, in its order: each gets the state of the monitor it
     // belongs to (matchMonitors), or null to start afresh. The states that none takes end.
     std::vector<std::unique_ptr<unitState>> assign(std::vector<heldState> handed,
-                                                   const std::vector<monitorIdentity>& monitors);
+                                                   std::vector<monitorIdentity> monitors);
     // No file could be started: the states wait for a reload that can, their watches running.
     void keep(std::vector<heldState> handed);
     // Ends the watches of every state kept.

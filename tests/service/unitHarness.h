@@ -65,7 +65,7 @@ public:
             }
         }
         std::vector<std::unique_ptr<unitState>> assigned =
-            states.assign(std::move(handed), identities);
+            states.assign(std::move(handed), std::move(identities));
         handed.clear();
         int fresh = 0; // units that make a new watch on their thread
         for (std::size_t place = 0; place < monitors.size(); ++place) {
