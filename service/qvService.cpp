@@ -15,7 +15,6 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/ref.hpp>
-#include <map>
 #include <stdexcept>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -54,7 +53,7 @@ qvService::qvService(const serviceCallbacks& callbacks)
     }
     // Running from the document just read: the same file, parsed once, with its onload pass run
     // once.
-    startUnits();
+    startUnits({});
     state = stateRunning;
 }
 
@@ -75,46 +74,55 @@ void qvService::logWhyNotLoaded(const fileLoadResult& loaded) {
 }
 
 void qvService::start() {
+    startFrom({});
+}
+
+void qvService::startFrom(std::vector<heldState> handed) {
     fileLoadResult loaded = loadConfiguration();
     if (configuration.config.GetRoot() == nullptr) {
         logError("Configuration file missing");
         logWhyNotLoaded(loaded);
+        states.keep(std::move(handed));
         return;
     }
-    startUnits();
+    startUnits(std::move(handed));
 }
 
-void qvService::startUnits() {
+void qvService::startUnits(std::vector<heldState> handed) {
     wxXmlNode* root = configuration.config.GetRoot();
     if (xmlElement(root).name() != "qv-config") {
         logError("Configuration file format error");
+        states.keep(std::move(handed));
         return;
     }
-    // A monitor is the same one when it names the same directory, in the same spelling: then its
-    // unit goes on from what the stopped one knew, whatever other settings changed, so that an
-    // edit neither drops an open alarm nor restarts the silence interval. Several monitors of one
-    // directory are matched in the order of the file.
-    std::map<std::string, int> seen;
+    std::vector<wxXmlNode*> monitors;
+    std::vector<monitorIdentity> identities;
     for (wxXmlNode* child = root->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (isElementNamed(child, "monitor")) {
-            const std::string dir = xmlAttribute(child, "dir").asString();
-            startUnit(child, root, unitStates::identity(dir, seen[dir]++));
+            monitors.push_back(child);
+            identities.push_back(identifyMonitor(child));
         }
     }
-    // A monitor removed from the file, or whose directory changed, stops watching.
-    states.endAll();
+    // A monitor goes on from what the stopped unit of the same monitor knew, whatever settings
+    // changed, so that an edit neither drops an open alarm nor restarts the silence interval.
+    std::vector<std::unique_ptr<unitState>> assigned =
+        states.assign(std::move(handed), std::move(identities));
+    for (std::size_t place = 0; place < monitors.size(); ++place) {
+        startUnit(monitors[place], root, static_cast<int>(place), std::move(assigned[place]));
+    }
 }
 
-void qvService::startUnit(wxXmlNode* monitor, wxXmlNode* root, const unitStates::identity& who) {
+void qvService::startUnit(wxXmlNode* monitor, wxXmlNode* root, int place,
+                          std::unique_ptr<unitState> state) {
     boost::function<mailer*()> mailers = mailerCreator(&forwarder, xmlElement(root));
     boost::function<dirMonitor*(std::string)> monitors = boost::ref(defaultMonitorFactoryInstance);
-    qvUnit::handOverFunction handOver = [this, who](std::unique_ptr<unitState> state) {
-        states.handOver(who, std::move(state));
+    qvUnit::handOverFunction handOver = [this, place](std::unique_ptr<unitState> ending) {
+        states.handOver(place, std::move(ending));
     };
     try {
         // The unit joins the group and deletes itself when its thread ends.
         new qvUnit(&units, mailers, log, xmlElement(monitor), xmlElement(root), monitors,
-                   states.take(who), handOver);
+                   std::move(state), handOver);
     } catch (const std::runtime_error&) {
         logError("Monitoring of " + xmlAttribute(monitor, "dir").asString() +
                  " could not be started: the system refused a new thread");
@@ -149,10 +157,7 @@ bool qvService::reload() {
     // The stopped units hand over what they know, their watches still running, to the units of
     // the reloaded file. A file that cannot be loaded starts none: the states wait, watching, for
     // a reload that can, whose units then report what arrived, and the silence, meanwhile.
-    states.keepHandedOver(true);
-    units.stopAll();
-    states.keepHandedOver(false);
-    start();
+    startFrom(states.collectWhile([this] { units.stopAll(); }));
     // What the old units and configuration held and the new ones do not need, after a reload of
     // a smaller file for one, goes back to the system instead of staying with the service.
     releaseFreeHeap();

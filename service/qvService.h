@@ -8,7 +8,9 @@
 #include "xmlconfig/xmlFileLoad.h"
 
 #include <boost/function.hpp>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The monitoring service: loads qv.xml, runs one unit per monitor element, stops them all, and
 // starts them again from the file on request.
@@ -41,11 +43,13 @@ private:
 
     // Follows a refusal of the file with the loader's reason and the file's path.
     void logWhyNotLoaded(const fileLoadResult& loaded);
+    // Reads the file again and starts one unit for every monitor element, each going on from the
+    // state handed over for its monitor; without a file to start, the states are kept.
+    void startFrom(std::vector<heldState> handed);
     // Starts one unit for every monitor element of the document as it stands, which has a root.
-    // Each goes on from the state of the stopped unit of its identity; the states that no unit
-    // takes end.
-    void startUnits();
-    void startUnit(wxXmlNode* monitor, wxXmlNode* root, const unitStates::identity& who);
+    void startUnits(std::vector<heldState> handed);
+    void startUnit(wxXmlNode* monitor, wxXmlNode* root, int place,
+                   std::unique_ptr<unitState> state);
 
     mailLogForwarder forwarder;
     xmlConfiguration configuration;

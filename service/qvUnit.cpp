@@ -3,6 +3,7 @@
 #include "mail/mailer.h"
 #include "mail/recipientList.h"
 #include "platform/debugOutput.h"
+#include "service/audioFile.h"
 #include "service/noticeTexts.h"
 #include "service/qvDayRestriction.h"
 #include "service/qvTimeRestriction.h"
@@ -33,14 +34,6 @@ const int checkTimeoutMs = 1000;
 const unsigned int unitStackSize = 1024 * 1024;
 
 void noNotice() {}
-
-// The text after the last dot of the entry's own name.
-bool isAudio(const std::string& path) {
-    std::string::size_type slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string::size_type dot = name.find_last_of('.');
-    return dot != std::string::npos && name.compare(dot + 1, std::string::npos, "au") == 0;
-}
 
 bool longerThan(const wxTimeSpan& elapsed, int minutes) {
     return elapsed.Abs().GetMilliseconds() > wxTimeSpan::Minutes(minutes).Abs().GetMilliseconds();
@@ -209,7 +202,7 @@ void qvUnit::added(const std::string& path) {
         return;
     }
     wxDateTime now = clock();
-    if (isAudio(path)) {
+    if (isAudioFile(path)) {
         audioArrived(now);
     }
 }
@@ -224,8 +217,11 @@ void qvUnit::idle() {
     for (auto it = restrictions.begin(); allowed && it != restrictions.end(); ++it) {
         allowed = (*it)->isAllowed(now);
     }
-    if (checkWritable && longerThan(now - lastCheck, probeInterval)) {
+    if (checkWritable && longerThan(now - lastCheck, probeInterval) && !stopping()) {
         bool ok = probeWritable();
+        if (stopping()) {
+            return; // the probe took a while: the unit that takes over probes again
+        }
         writabilityMonitor.update(&lastCheck, now, ok);
         lastCheck = now;
     }

@@ -1,40 +1,62 @@
 #include "service/unitStates.h"
 
+#include <algorithm>
+
+unitStates::unitStates(const outageWatch::clockFunction& clock) : waiting(clock) {}
+
 unitStates::~unitStates() {
     endAll();
 }
 
-void unitStates::keepHandedOver(bool keep) {
-    std::lock_guard<std::mutex> guard(lock);
-    keeping = keep;
+std::vector<heldState> unitStates::collectWhile(const std::function<void()>& stop) {
+    std::vector<heldState> handed = waiting.release();
+    struct collecting {
+        collecting(unitStates& s, std::vector<heldState>& into) : store(s) {
+            std::lock_guard<std::mutex> guard(store.lock);
+            store.collected = &into;
+        }
+        ~collecting() {
+            std::lock_guard<std::mutex> guard(store.lock);
+            store.collected = nullptr;
+        }
+        unitStates& store;
+    } during(*this, handed);
+    stop();
+    return handed;
 }
 
-void unitStates::handOver(const identity& who, std::unique_ptr<unitState> state) {
+void unitStates::handOver(int place, std::unique_ptr<unitState> state) {
     std::lock_guard<std::mutex> guard(lock);
-    if (keeping) {
-        // Each start runs at most one unit of an identity, so nothing is replaced here.
-        kept[who].swap(state);
+    if (collected != nullptr) {
+        collected->push_back({place, std::move(state)});
     }
-    // What is not kept ends here, after the lock is let go.
+    // What is not collected ends here, after the lock is let go.
 }
 
-std::unique_ptr<unitState> unitStates::take(const identity& who) {
-    std::lock_guard<std::mutex> guard(lock);
-    auto found = kept.find(who);
-    if (found == kept.end()) {
-        return nullptr;
+std::vector<std::unique_ptr<unitState>> unitStates::assign(std::vector<heldState> handed,
+                                                           std::vector<monitorIdentity> monitors) {
+    std::sort(handed.begin(), handed.end(),
+              [](const heldState& a, const heldState& b) { return a.place < b.place; });
+    std::vector<monitorIdentity> before;
+    for (const heldState& held : handed) {
+        before.push_back(started.at(held.place));
     }
-    std::unique_ptr<unitState> state = std::move(found->second);
-    kept.erase(found);
-    return state;
+    const std::vector<int> taking = matchMonitors(before, monitors);
+    std::vector<std::unique_ptr<unitState>> assigned(monitors.size());
+    for (std::size_t j = 0; j < monitors.size(); ++j) {
+        if (taking[j] >= 0) {
+            assigned[j] = std::move(handed[taking[j]].state);
+        }
+    }
+    started = std::move(monitors);
+    // A monitor removed from the file, or whose directory changed, stops watching here.
+    return assigned;
+}
+
+void unitStates::keep(std::vector<heldState> handed) {
+    waiting.keep(std::move(handed));
 }
 
 void unitStates::endAll() {
-    std::map<identity, std::unique_ptr<unitState>> ending;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ending.swap(kept);
-    }
-    // Outside the lock: ending a watch may take a moment.
-    ending.clear();
+    waiting.release();
 }

@@ -1,35 +1,45 @@
 #pragma once
 
-#include "service/unitState.h"
+#include "service/heldState.h"
+#include "service/monitorIdentity.h"
+#include "service/outageWatch.h"
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <utility>
+#include <vector>
 
-// The states that the units stopped by a reload hand over, kept until the units of the reloaded
-// configuration take them. Units hand them over on their own threads as they end.
+// The way of each unit's state from the unit that a reload stops to the unit of the reloaded
+// file that takes its place: to the monitor it belongs to, wherever the file now has it. What no
+// loaded file takes waits, still watching, for a reload that loads one.
 class unitStates {
 public:
-    // Which monitor a state belongs to: its directory exactly as configured, and how many monitors
-    // of that directory come before it in the file.
-    typedef std::pair<std::string, int> identity;
-
+    explicit unitStates(const outageWatch::clockFunction& clock = &wxDateTime::UNow);
     // Ends the watches of every state still kept.
     ~unitStates();
 
-    // While true, states handed over are kept; otherwise their watches end at once, on the calling
-    // thread (the ending unit's own, so that the units of a stop end theirs side by side).
-    void keepHandedOver(bool keep);
-    void handOver(const identity& who, std::unique_ptr<unitState> state);
-    // The state kept for the monitor; null when there is none.
-    std::unique_ptr<unitState> take(const identity& who);
+    // Runs stop, which stops every unit, and returns the states that the units handed over
+    // meanwhile, and those a reload kept, in the order of the file they were started from.
+    std::vector<heldState> collectWhile(const std::function<void()>& stop);
+    // Called by a unit on its own thread as it ends, with the place of its monitor in the file.
+    // Outside collectWhile (the service's stop) the state ends here, so that the units end their
+    // watches side by side.
+    void handOver(int place, std::unique_ptr<unitState> state);
+
+    // The monitors of the file being started, in its order: each gets the state of the monitor it
+    // belongs to (matchMonitors), or null to start afresh. The states that none takes end.
+    std::vector<std::unique_ptr<unitState>> assign(std::vector<heldState> handed,
+                                                   std::vector<monitorIdentity> monitors);
+    // No file could be started: the states wait for a reload that can, their watches running.
+    void keep(std::vector<heldState> handed);
     // Ends the watches of every state kept.
     void endAll();
 
 private:
     std::mutex lock;
-    bool keeping = false;
-    std::map<identity, std::unique_ptr<unitState>> kept;
+    // The states handed over while a collectWhile runs; null otherwise.
+    std::vector<heldState>* collected = nullptr;
+    // The monitors of the file that the running units were started from, in its order.
+    std::vector<monitorIdentity> started;
+    outageWatch waiting;
 };

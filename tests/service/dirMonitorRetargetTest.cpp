@@ -1,11 +1,9 @@
-#include "service/dirMonitorPoll.h"
-#include "service/dirMonitorWin32.h"
 #include "tests/fixtures/scratchFolder.h"
+#include "tests/service/monitorKinds.h"
 #include "tests/service/monitorRecorder.h"
 #include "tests/service/testPacer.h"
 
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -15,16 +13,8 @@
 // holds or the change buffer takes, and the first visitor hears nothing more.
 TEST(dirMonitorRetarget, whatArrivesWhileNobodyChecksReachesTheNewVisitor) {
     testPacer pacer;
-    struct monitorCase {
-        const char* name;
-        std::function<dirMonitor*()> make;
-    };
-    const monitorCase cases[] = {
-        {"change notification", [] { return new dirMonitorWin32; }},
-        {"polling", [&] { return new dirMonitorPoll(pacer); }},
-    };
     const int files = 4 * dirMonitorPoll::queueCapacity;
-    for (const monitorCase& c : cases) {
+    for (const monitorKind& c : monitorKinds(pacer)) {
         SCOPED_TRACE(c.name);
         scratchFolder folder;
         monitorRecorder first, second;

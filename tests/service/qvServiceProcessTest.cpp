@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -108,6 +109,21 @@ public:
                "ok_reports='true' " +
                more + "/>";
     }
+
+    // Starts the service with a wall clock that runs ahead by what shiftClock sets.
+    childProcess& startWithShiftedClock() {
+        shiftClock(0);
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        return start({"LD_PRELOAD=" QV_SHIFTED_CLOCK, "QV_CLOCK_SHIFT=" + clockShiftFile(),
+                      std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                          ":verify_asan_link_order=0"});
+    }
+    // Renamed into place, so that the service never reads half of it.
+    void shiftClock(int minutes) {
+        std::ofstream(clockShiftFile() + ".new") << minutes * 60;
+        fs::rename(clockShiftFile() + ".new", clockShiftFile());
+    }
+    std::string clockShiftFile() const { return root.path() + "/clock-shift"; }
 
     // How many times the service has reported its state: a reload ends with a report.
     unsigned statusReports() {
@@ -475,6 +491,78 @@ TEST_F(qvServiceProcess, aGoodReloadAfterAFailedOneReportsTheAudioOfTheOutage) {
     ASSERT_TRUE(awaitEvent(audio(dir)));
     EXPECT_EQ(countBefore(silence(dir), find(audio(dir))), 1);
     EXPECT_LT(find(error("Configuration file missing")), find(audio(dir)));
+}
+
+// Audio that arrives while the file cannot be loaded counts from when it came: at the good
+// reload, a silence that has outlasted its interval since then is alarmed at once, and says how
+// long it has really lasted. The test moves the service's clock on by a quarter of an hour.
+TEST_F(qvServiceProcess, audioDuringAFailedReloadCountsFromWhenItCame) {
+    std::string dir = recordings("studio");
+    const std::string good = "<qv-config><monitor dir='" + dir +
+                             "' enable_monitoring='true' check_silence='true' "
+                             "silence_interval='10' error_log='true'/></qv-config>";
+    writeConfiguration(good);
+    childProcess& service = startWithShiftedClock();
+    ASSERT_TRUE(waitUntilRunning());
+
+    writeConfiguration("<qv-config><monitor");
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitEvent(error("Configuration file missing")));
+    std::ofstream(dir + "/take.au") << "audio";
+    ASSERT_TRUE(waitFor([&] { return root.debugOutput().find("act\n") != std::string::npos; }))
+        << "the audio of the outage is seen";
+
+    shiftClock(15);
+    writeConfiguration(good);
+    kill(service.id(), SIGHUP);
+    EXPECT_TRUE(awaitEvent("Error Quorvel 0xC0000065 No audio is being received in " + dir +
+                           " (and hasn't been for 00 hours 15 minutes)."));
+}
+
+// Two monitors of one directory, written in the other order by a save (the editor's copy-to and
+// paste can), each go on from their own state: each silence is alarmed once, by its own monitor,
+// and the file that ends both is answered once by each, in the log and by mail. The test moves
+// the service's clock on past the longer interval.
+TEST_F(qvServiceProcess, monitorsOfOneDirectorySwappedByASaveKeepTheirOwnAlarms) {
+    smtpTestServer server;
+    std::string dir = recordings("studio");
+    const std::string quick = "<monitor name='quick' dir='" + dir +
+                              "' enable_monitoring='true' check_silence='true' "
+                              "error_log='true' error_email='true' ok_reports='true' "
+                              "email='quick@example.org'/>";
+    const std::string patient = "<monitor name='patient' dir='" + dir +
+                                "' enable_monitoring='true' check_silence='true' "
+                                "silence_interval='10' error_email='true' ok_reports='true' "
+                                "email='patient@example.org'/>";
+    auto file = [&](const std::string& monitors) {
+        return "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+               "' sender='qv@example.org'>" + monitors + "</qv-config>";
+    };
+    writeConfiguration(file(quick + patient));
+    childProcess& service = startWithShiftedClock();
+    ASSERT_TRUE(awaitEvent(silence(dir)));
+    ASSERT_TRUE(server.waitForMessages(1));
+
+    const unsigned reports = statusReports();
+    writeConfiguration(file(patient + quick));
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(awaitReloadsAndAQuietWait(reports, 1));
+    shiftClock(11);
+    ASSERT_TRUE(server.waitForMessages(2)) << "the patient monitor's alarm";
+    std::ofstream(dir + "/take.au") << "audio";
+    ASSERT_TRUE(awaitEvent(audio(dir)));
+    ASSERT_TRUE(server.waitForMessages(4));
+    kill(service.id(), SIGTERM);
+    ASSERT_EQ(service.exitCode(), 0);
+
+    EXPECT_EQ(countEvents(silence(dir)), 1);
+    EXPECT_EQ(countEvents(audio(dir)), 1);
+    EXPECT_EQ(subjects(server.messages()),
+              (std::vector<std::string>{
+                  "patient@example.org : No audio is being received in " + dir + ".",
+                  "patient@example.org : [notice] Audio has been received in " + dir + ".",
+                  "quick@example.org : No audio is being received in " + dir + ".",
+                  "quick@example.org : [notice] Audio has been received in " + dir + "."}));
 }
 
 // The watches that a reload drops, and those that a failed reload keeps until the stop, end at

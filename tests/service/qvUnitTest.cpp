@@ -533,25 +533,156 @@ TEST(qvUnitReload, aStoppingUnitStartsNoNoticeAndTheUnitThatTakesOverMakesTheObs
     }
 }
 
-// A reload whose file cannot be loaded starts no unit; the state waits, its watch running, for a
-// reload that can: that unit reports the silence of the outage, counted from the last audio
-// before it, and audio that arrived during the outage.
-TEST(qvUnitReload, theUnitOfAGoodReloadAfterAFailedOneReportsTheOutage) {
+// A reload whose file cannot be loaded starts no unit; the state waits, its watch looked after,
+// for a reload that can. That unit reports the silence of the outage, counted from the last audio
+// before it, and audio that arrived during the outage, dated when it came: a silence that has
+// outlasted its interval since then is alarmed at once, with its true start.
+TEST(qvUnitReload, theUnitOfAGoodReloadAfterAFailedOneReportsTheOutageFromItsTrueStart) {
+    localZone zone("UTC");
+    struct outageCase {
+        const char* name;
+        int interval;
+        double audio, goodReload; // minutes after the start, during the outage
+        std::vector<std::string> events;
+        std::string since;
+    };
+    const outageCase cases[] = {
+        {"71 s after the audio, with an interval of a minute",
+         1,
+         8 + 40 / 60.0,
+         9 + 51 / 60.0,
+         {"silence 00 hours 01 minutes"},
+         "12:08 +0000 Mon, 05 Jan 2026"},
+        {"hours after the audio",
+         10,
+         40,
+         185,
+         {"silence 02 hours 25 minutes"},
+         "12:40 +0000 Mon, 05 Jan 2026"},
+    };
+    for (const outageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unitHarness unit;
+        unit.start(config("dir='/rec' check_silence='true' silence_interval='" +
+                          std::to_string(c.interval) + "' error_log='true' error_email='true'"));
+        unit.idleAt(0.5);
+        unit.failedReload();
+        unit.addedAt(c.audio, "during-the-outage.au");
+        unit.timeIs(c.goodReload);
+        unit.reload(config("dir='/rec' check_silence='true' silence_interval='" +
+                           std::to_string(c.interval) + "' error_log='true' error_email='true'"));
+        unit.idleAt(c.goodReload + 0.01);
+        EXPECT_EQ(entries(unit.events), c.events);
+        ASSERT_EQ(unit.mails.size(), 1u);
+        EXPECT_NE(unit.mails[0].body.find("(since " + c.since + ")"), std::string::npos)
+            << unit.mails[0].body;
+    }
+}
+
+// An alarm raised before the outage, or during it in a unit that a good reload started between
+// two failed ones, ends with the audio that came meanwhile, reported by the unit of the good
+// reload.
+TEST(qvUnitReload, anAlarmOpenThroughAnOutageEndsWithTheAudioOfTheOutage) {
     const std::string monitor = config(
         "dir='/rec' check_silence='true' silence_interval='10' error_log='true' ok_reports='true'");
     unitHarness unit;
     unit.start(monitor);
     unit.addedAt(1, "take.au");
-    unit.stop();
+    unit.failedReload();
     unit.timeIs(20);
-    unit.start(monitor);
+    unit.reload(monitor);
     unit.idleAt(25);
-    unit.stop();
-    unit.queueAddedAt(40, "during-the-outage.au");
-    unit.start(monitor);
+    unit.failedReload();
+    unit.addedAt(40, "during-the-outage.au");
+    unit.reload(monitor);
     ASSERT_TRUE(unit.awaitEvents(2));
+    unit.idleAt(45); // five minutes after the audio
     EXPECT_EQ(entries(unit.events), (std::vector<std::string>{"silence 00 hours 24 minutes",
                                                               "audio 00 hours 00 minutes"}));
+}
+
+// A save may write the monitors of one directory in another order (the editor's copy-to and
+// paste do): each goes on from its own state, so that a silence is alarmed once and a file is
+// answered once, by the monitor whose alarm it ends. A monitor whose settings changed too is
+// still known by its name.
+TEST(qvUnitReload, monitorsOfOneDirectoryKeepTheirOwnStatesWhenASaveReordersThem) {
+    auto monitor = [](const std::string& name, int interval, const std::string& more) {
+        return "<monitor name='" + name +
+               "' dir='/rec' enable_monitoring='true' check_silence='true' silence_interval='" +
+               std::to_string(interval) + "' error_email='true' ok_reports='true' email='" + name +
+               "@example.org' " + more + "/>";
+    };
+    auto file = [](const std::string& monitors) {
+        return "<qv-config sysid='S'>" + monitors + "</qv-config>";
+    };
+    const std::string a = monitor("a", 1, "error_log='true'"), b = monitor("b", 60, "");
+    struct saveCase {
+        const char* name;
+        std::string saved;
+    };
+    const saveCase cases[] = {
+        {"swapped", file(b + a)},
+        {"swapped, and the first one's interval changed",
+         file(b + monitor("a", 2, "error_log='true'"))},
+        {"a third one added in front", file(monitor("c", 60, "") + b + a)},
+    };
+    for (const saveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unitHarness unit;
+        unit.start(file(a + b));
+        unit.idleAt(2); // a's silence is alarmed, b's interval is far from over
+        unit.reload(c.saved);
+        unit.idleAt(3);
+        unit.addedAt(4, "take.au");
+        EXPECT_EQ(entries(unit.events), (std::vector<std::string>{"silence 00 hours 02 minutes",
+                                                                  "audio 00 hours 00 minutes"}));
+        EXPECT_EQ(mailed(unit.mails),
+                  (std::vector<std::string>{"a@example.org S: No audio is being received in /rec.",
+                                            "a@example.org S: [notice] Audio has been received "
+                                            "in /rec."}));
+    }
+}
+
+// A unit told to stop while it begins the observations of a quiet wait makes none: the unit that
+// takes over probes and checks the silence instead, and no notice holds the stop.
+TEST(qvUnitReload, aStopThatComesAsAQuietWaitBeginsLeavesItsObservationsToTheNextUnit) {
+    struct observationCase {
+        const char* name;
+        std::string monitor;
+        double due;
+        std::vector<std::string> taken;
+    };
+    const observationCase cases[] = {
+        {"writability probe due",
+         config("dir='/nonexistent/qv' check_writable='true' silence_interval='10' "
+                "error_log='true'"),
+         4,
+         {"not writable 00 hours 05 minutes"}},
+        {"silence due",
+         config("dir='/rec' check_silence='true' silence_interval='10' error_log='true'"),
+         11,
+         {"silence 00 hours 12 minutes"}},
+    };
+    for (const observationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unitHarness unit;
+        unit.start(c.monitor);
+        unit.idleAt(1); // the unit watches, and nothing is due yet
+        std::unique_ptr<awaiting::background> stopping;
+        unit.atNextReading([&] {
+            stopping.reset(new awaiting::background([&] { unit.stop(); }));
+            awaiting::until("the stop was sent", [&] { return unit.group.stopUnderWay(); });
+        });
+        unit.idleAt(c.due);
+        ASSERT_NE(stopping, nullptr);
+        stopping->finish("the stop");
+        EXPECT_TRUE(unit.events.empty());
+        ASSERT_NE(unit.handedOverState(), nullptr);
+
+        unit.start(c.monitor);
+        unit.idleAt(c.due + 1);
+        EXPECT_EQ(entries(unit.events), c.taken);
+    }
 }
 
 TEST(qvUnitReload, monitoringSwitchedOffEndsTheWatchAndForgetsTheAlarm) {

@@ -2,24 +2,30 @@
 
 #include "mail/mailer.h"
 #include "service/defaultMonitorFactory.h"
+#include "service/monitorIdentity.h"
 #include "service/qvUnit.h"
+#include "service/unitStates.h"
 #include "support/threadGroup.h"
 #include "tests/fixtures/localZone.h"
 #include "tests/fixtures/waitFor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
-// Drives a real unit thread step by step: its directory monitor is scripted by the test, its
-// clock is the moment of the current step, and its mail and events are recorded.
+// Drives real unit threads step by step: their directory monitors are scripted by the test, their
+// clock is the moment of the current step, and their mail and events are recorded. Every step
+// reaches every watch, as a file reaches every monitor of its directory.
 class unitHarness {
 public:
     struct sentMail {
@@ -30,63 +36,82 @@ public:
         std::list<std::string> strings;
     };
 
-    unitHarness() : origin(utc(2026, 1, 5, 12, 0)), now(origin) {}
+    unitHarness()
+        : origin(utc(2026, 1, 5, 12, 0)), now(origin), states([this] {
+              std::lock_guard<std::mutex> guard(lock);
+              return now;
+          }) {}
     ~unitHarness() {
         group.stopAll();
-        handedOver.reset(); // its monitor reports to this harness
+        // Their monitors report to this harness.
+        handed.clear();
+        states.endAll();
     }
 
-    // Starts a unit from the first monitor element of the configuration text; it goes on from the
-    // state that the unit before handed over at its stop, when there is one. With real monitors
-    // the unit watches its directory through the system and its clock moves on two minutes at
-    // every reading, so that every quiet wait is late enough for a probe.
+    // Starts a unit for every monitor element of the configuration text; each goes on from the
+    // state that the unit of its monitor handed over at its stop, when there is one. With real
+    // monitors the units watch their directories through the system and the clock moves on two
+    // minutes at every reading, so that every quiet wait is late enough for a probe.
     void start(const std::string& configuration, bool realMonitors = false) {
         wxStringInputStream in(wxString::FromUTF8(configuration.c_str()));
         document.Load(in);
         wxXmlNode* root = document.GetRoot();
-        wxXmlNode* monitor = root->GetChildren();
-        while (monitor && monitor->GetName() != "monitor") {
-            monitor = monitor->GetNext();
+        std::vector<wxXmlNode*> monitors;
+        std::vector<monitorIdentity> identities;
+        for (wxXmlNode* m = root->GetChildren(); m != nullptr; m = m->GetNext()) {
+            if (m->GetName() == "monitor") {
+                monitors.push_back(m);
+                identities.push_back(identifyMonitor(m));
+            }
         }
-        new qvUnit(
-            &group, [this] { return static_cast<mailer*>(new recordingMailer(this)); },
-            [this](unsigned id, std::list<std::string> strings) {
-                std::lock_guard<std::mutex> guard(lock);
-                events.push_back({id, strings});
-                journal.push_back("event " + std::to_string(id));
-                changedState.notify_all();
-            },
-            xmlElement(monitor), xmlElement(root),
-            [this, realMonitors](std::string path) {
-                return realMonitors ? defaultMonitorFactoryInstance(path)
-                                    : static_cast<dirMonitor*>(new scriptedMonitor(this, path));
-            },
-            takeHandedOver(),
-            [this](std::unique_ptr<unitState> state) {
-                std::lock_guard<std::mutex> guard(lock);
-                handedOver = std::move(state);
-            },
-            [this, realMonitors] {
-                std::lock_guard<std::mutex> guard(lock);
-                if (realMonitors) {
-                    now += wxTimeSpan::Minutes(2);
-                }
-                return now;
-            },
-            mailGrace);
+        std::vector<std::unique_ptr<unitState>> assigned =
+            states.assign(std::move(handed), std::move(identities));
+        handed.clear();
+        int fresh = 0; // units that make a new watch on their thread
+        for (std::size_t place = 0; place < monitors.size(); ++place) {
+            fresh +=
+                !assigned[place] && xmlAttribute(monitors[place], "enable_monitoring").asBool();
+        }
+        int madeBefore = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            madeBefore = monitorsMade;
+        }
+        for (std::size_t place = 0; place < monitors.size(); ++place) {
+            startUnit(monitors[place], root, static_cast<int>(place), std::move(assigned[place]),
+                      realMonitors);
+        }
+        // Steps queued from now on reach every watch of the new units.
+        std::unique_lock<std::mutex> guard(lock);
+        changedState.wait_for(guard, std::chrono::seconds(30),
+                              [&] { return realMonitors || monitorsMade >= madeBefore + fresh; });
     }
 
-    // Stops the unit, as a reload does first; its state waits for the next start.
-    void stop() { group.stopAll(); }
-    // A reload: the unit stops, and a unit of the configuration takes its place.
+    // Stops the units, as a reload does first; their states wait for the next start.
+    void stop() {
+        handed = states.collectWhile([this] { group.stopAll(); });
+    }
+    // A reload: the units stop, and the units of the configuration take their places.
     void reload(const std::string& configuration) {
         stop();
         start(configuration);
     }
-    // The state the stopped unit handed over; null when there is none.
+    // A reload whose file cannot be loaded: the units stop, and their states wait for a reload
+    // that can (reload), their watches looked after meanwhile.
+    void failedReload() {
+        stop();
+        states.keep(std::move(handed));
+        handed.clear();
+    }
+    // The state the first stopped unit handed over; null when there is none.
     const unitState* handedOverState() {
+        return handed.empty() ? nullptr : handed.front().state.get();
+    }
+
+    // The next reading of the clock runs this first, on the unit's thread.
+    void atNextReading(const std::function<void()>& action) {
         std::lock_guard<std::mutex> guard(lock);
-        return handedOver.get();
+        beforeReading = action;
     }
 
     // Steps queued from now on keep the unit inside its wait until released, so that a test can
@@ -145,8 +170,8 @@ public:
     bool ended() {
         std::unique_lock<std::mutex> guard(lock);
         return changedState.wait_for(guard, std::chrono::seconds(30), [this] {
-            return monitorsAlive == 0 && watched;
-        }) || (monitorsAlive == 0 && watched);
+            return live.empty() && watched;
+        }) || (live.empty() && watched);
     }
 
     wxDateTime at(double minutes) const {
@@ -218,11 +243,14 @@ private:
         scriptedMonitor(unitHarness* h, const std::string& path) : harness(h) {
             std::lock_guard<std::mutex> guard(harness->lock);
             harness->watchedPaths.push_back(path);
-            ++harness->monitorsAlive;
+            harness->live.insert(this);
+            ++harness->monitorsMade;
+            harness->changedState.notify_all();
         }
         ~scriptedMonitor() override {
             std::lock_guard<std::mutex> guard(harness->lock);
-            --harness->monitorsAlive;
+            harness->live.erase(this);
+            harness->queued -= static_cast<int>(steps.size()); // never taken
             harness->changedState.notify_all();
         }
         bool watch(const std::string&, dirUpdateVisitor* v, int*) override {
@@ -240,7 +268,7 @@ private:
         void check(int) override {
             std::unique_lock<std::mutex> guard(harness->lock);
             if (!harness->changedState.wait_for(guard, std::chrono::milliseconds(20),
-                                                [this] { return !harness->steps.empty(); })) {
+                                                [this] { return !steps.empty(); })) {
                 return;
             }
             harness->heldInCheck = harness->stepsHeld;
@@ -248,28 +276,70 @@ private:
             harness->changedState.wait_for(guard, std::chrono::seconds(30),
                                            [this] { return !harness->stepsHeld; });
             harness->heldInCheck = false;
-            scriptedStep s = harness->steps.front();
-            harness->steps.pop_front();
-            harness->now = s.moment;
+            scriptedStep s = steps.front();
+            steps.pop_front();
+            // A step that nobody took when it came is seen when it is taken.
+            harness->now = std::max(harness->now, s.moment);
+            dirUpdateVisitor* target = visitor;
             guard.unlock();
             if (s.idle) {
-                visitor->idle();
+                target->idle();
             } else {
-                visitor->added(s.path);
+                target->added(s.path);
             }
             guard.lock();
             ++harness->done;
             harness->changedState.notify_all();
         }
 
+        std::deque<scriptedStep> steps;
+
     private:
         unitHarness* harness;
         dirUpdateVisitor* visitor = nullptr;
     };
 
+    void startUnit(wxXmlNode* monitor, wxXmlNode* root, int place, std::unique_ptr<unitState> state,
+                   bool realMonitors) {
+        new qvUnit(
+            &group, [this] { return static_cast<mailer*>(new recordingMailer(this)); },
+            [this](unsigned id, std::list<std::string> strings) {
+                std::lock_guard<std::mutex> guard(lock);
+                events.push_back({id, strings});
+                journal.push_back("event " + std::to_string(id));
+                changedState.notify_all();
+            },
+            xmlElement(monitor), xmlElement(root),
+            [this, realMonitors](std::string path) {
+                return realMonitors ? defaultMonitorFactoryInstance(path)
+                                    : static_cast<dirMonitor*>(new scriptedMonitor(this, path));
+            },
+            std::move(state),
+            [this, place](std::unique_ptr<unitState> ending) {
+                states.handOver(place, std::move(ending));
+            },
+            [this, realMonitors] {
+                std::unique_lock<std::mutex> guard(lock);
+                if (beforeReading) {
+                    std::function<void()> action = std::move(beforeReading);
+                    beforeReading = nullptr;
+                    guard.unlock();
+                    action();
+                    guard.lock();
+                }
+                if (realMonitors) {
+                    now += wxTimeSpan::Minutes(2);
+                }
+                return now;
+            },
+            mailGrace);
+    }
+
     void queue(double minutes, const std::string& path, bool idle) {
-        steps.push_back({at(minutes), path, idle});
-        ++queued;
+        for (scriptedMonitor* monitor : live) {
+            monitor->steps.push_back({at(minutes), path, idle});
+            ++queued;
+        }
         changedState.notify_all();
     }
 
@@ -283,16 +353,13 @@ private:
     const wxDateTime origin;
     std::mutex lock;
     std::condition_variable changedState;
-    std::deque<scriptedStep> steps;
+    std::set<scriptedMonitor*> live;
     wxDateTime now;
+    std::function<void()> beforeReading;
     std::atomic<bool> sendsReleased{false};
-    int queued = 0, done = 0, monitorsAlive = 0;
+    int queued = 0, done = 0, monitorsMade = 0;
     bool watched = false;
     bool stepsHeld = false, heldInCheck = false;
-    std::unique_ptr<unitState> handedOver;
-
-    std::unique_ptr<unitState> takeHandedOver() {
-        std::lock_guard<std::mutex> guard(lock);
-        return std::move(handedOver);
-    }
+    unitStates states;
+    std::vector<heldState> handed;
 };
