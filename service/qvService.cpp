@@ -111,10 +111,11 @@ void qvService::startUnit(wxXmlNode* monitor, wxXmlNode* root, const unitStates:
     qvUnit::handOverFunction handOver = [this, who](std::unique_ptr<unitState> state) {
         states.handOver(who, std::move(state));
     };
+    qvUnit::reloadingFunction reloadingNow = [this] { return reloading.load(); };
     try {
         // The unit joins the group and deletes itself when its thread ends.
         new qvUnit(&units, mailers, log, xmlElement(monitor), xmlElement(root), monitors,
-                   states.take(who), handOver);
+                   states.take(who), handOver, reloadingNow);
     } catch (const std::runtime_error&) {
         logError("Monitoring of " + xmlAttribute(monitor, "dir").asString() +
                  " could not be started: the system refused a new thread");
@@ -150,7 +151,9 @@ bool qvService::reload() {
     // the reloaded file. A file that cannot be loaded starts none: the states wait, watching, for
     // a reload that can, whose units then report what arrived, and the silence, meanwhile.
     states.keepHandedOver(true);
+    reloading = true;
     units.stopAll();
+    reloading = false;
     states.keepHandedOver(false);
     start();
     // What the old units and configuration held and the new ones do not need, after a reload of

@@ -7,6 +7,7 @@
 #include "tests/fixtures/localZone.h"
 #include "tests/fixtures/waitFor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -66,6 +67,7 @@ public:
                 std::lock_guard<std::mutex> guard(lock);
                 handedOver = std::move(state);
             },
+            [this] { return stoppingForReload.load(); },
             [this, realMonitors] {
                 std::lock_guard<std::mutex> guard(lock);
                 if (realMonitors) {
@@ -77,7 +79,18 @@ public:
     }
 
     // Stops the unit, as a reload does first; its state waits for the next start.
-    void stop() { group.stopAll(); }
+    void stop() {
+        stoppingForReload = true;
+        group.stopAll();
+    }
+    // Stops the unit as the service's stop does.
+    void stopService() {
+        stoppingForReload = false;
+        group.stopAll();
+    }
+    // Ends the state the stopped unit handed over, as a reload does whose file has no monitor of
+    // its identity.
+    void endHandedOver() { takeHandedOver().reset(); }
     // A reload: the unit stops, and a unit of the configuration takes its place.
     void reload(const std::string& configuration) {
         stop();
@@ -134,6 +147,15 @@ public:
                                      [&] { return mails.size() >= n; });
     }
 
+    // Waits until the journal has the entry at or after the position.
+    bool awaitJournal(const std::string& entry, std::size_t from) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changedState.wait_for(guard, std::chrono::seconds(30), [&] {
+            return journal.size() > from &&
+                   std::find(journal.begin() + from, journal.end(), entry) != journal.end();
+        });
+    }
+
     // Waits until n events have been logged.
     bool awaitEvents(std::size_t n) {
         std::unique_lock<std::mutex> guard(lock);
@@ -161,7 +183,9 @@ public:
     // Every send lasts until the mailer's abandon check says so, as a transfer to a server that
     // never answers does; the journal then notes "abandoned". The wait's bound only ends a test
     // whose unit never asks. Once the test releases the sends, they are delivered.
-    bool holdSends = false;
+    std::atomic<bool> holdSends{false};
+    // The same for the sends to this recipient alone.
+    std::string heldRecipient;
     void releaseSends() { sendsReleased = true; }
     // How long a notice may go on after a stop; none unless a test gives one.
     std::chrono::steady_clock::duration mailGrace{0};
@@ -187,18 +211,18 @@ private:
         }
         void substitute(const std::map<std::string, std::string>&) override {}
         void setAttachments(const std::list<mailAttachment>&) override {}
-        void setAbandonCheck(const boost::function<bool()>& check) override { abandon = check; }
+        void setAbandonCheck(const abandonFunction& check) override { abandon = check; }
         bool send() override {
             std::unique_lock<std::mutex> guard(harness->lock);
             harness->mails.push_back({recipient, subject, body});
             harness->journal.push_back("mail " + recipient);
             harness->changedState.notify_all();
-            if (!harness->holdSends) {
+            if (!harness->holdSends && recipient != harness->heldRecipient) {
                 return true;
             }
             guard.unlock();
-            const bool ended =
-                waitFor([this] { return (abandon && abandon()) || harness->sendsReleased; });
+            const bool ended = waitFor(
+                [this] { return (abandon && !abandon().empty()) || harness->sendsReleased; });
             guard.lock();
             if (ended && !harness->sendsReleased) {
                 harness->journal.push_back("abandoned " + recipient);
@@ -209,7 +233,7 @@ private:
 
     private:
         unitHarness* harness;
-        boost::function<bool()> abandon;
+        abandonFunction abandon;
         std::string recipient, subject, body;
     };
 
@@ -286,6 +310,7 @@ private:
     std::deque<scriptedStep> steps;
     wxDateTime now;
     std::atomic<bool> sendsReleased{false};
+    std::atomic<bool> stoppingForReload{true};
     int queued = 0, done = 0, monitorsAlive = 0;
     bool watched = false;
     bool stepsHeld = false, heldInCheck = false;
