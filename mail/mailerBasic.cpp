@@ -48,6 +48,6 @@ void mailerBasic::setAttachments(const std::list<mailAttachment>& list) {
     attachments = list;
 }
 
-void mailerBasic::setAbandonCheck(const boost::function<bool()>& check) {
+void mailerBasic::setAbandonCheck(const abandonFunction& check) {
     abandonCheck = check;
 }

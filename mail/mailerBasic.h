@@ -17,7 +17,7 @@ public:
     // lacks, or a malformed one, keeps what was replaced before it; no error is reported.
     void substitute(const std::map<std::string, std::string>& variables) override;
     void setAttachments(const std::list<mailAttachment>& attachments) override;
-    void setAbandonCheck(const boost::function<bool()>& check) override;
+    void setAbandonCheck(const abandonFunction& check) override;
 
 protected:
     // Null: failures are reported to nobody.
@@ -33,5 +33,5 @@ protected:
     std::string body;
     std::list<mailAttachment> attachments;
     // Empty: sending is never abandoned.
-    boost::function<bool()> abandonCheck;
+    abandonFunction abandonCheck;
 };

@@ -19,15 +19,25 @@ struct curlLibrary {
 };
 const curlLibrary initialisedAtStart;
 
+// What the progress callback asks, and why it gave the transfer up.
+struct abandonRequest {
+    const mailer::abandonFunction& check;
+    std::string why;
+};
+
 // libcurl calls it each time it looks at the transfer, in every phase of an attempt: a non-zero
 // answer abandons the attempt.
-int abandonWhenAsked(void* check, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return (*static_cast<const boost::function<bool()>*>(check))() ? 1 : 0;
+int abandonWhenAsked(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    abandonRequest& asked = *static_cast<abandonRequest*>(request);
+    asked.why = asked.check();
+    return asked.why.empty() ? 0 : 1;
 }
 
 // How long libcurl may wait for the server before it looks at the transfer again, and asks the
 // abandon check. libcurl's own loop (curl_easy_perform) waits up to a second, so that a stop
-// against a server that says nothing took up to a second longer than its grace.
+// against a server that says nothing took up to a second longer than its grace. Once the message
+// is out, libcurl waits for the server's answer to it inside one call, and looks only once a
+// second whatever the loop does.
 const int lookEveryMs = 100;
 
 // Runs the transfer as curl_easy_perform does, looking at it at least every lookEveryMs.
@@ -130,7 +140,7 @@ bool mailerCURLWrapper::send() {
     // The texts of a send are built without a stream formatter: its first uses race on the C++
     // library's shared locale caches when units send, or fail, at once.
     const std::string url = "smtp://" + server + ":" + std::to_string(port);
-    for (int n = attempts; n >= 1 && !abandoned(); --n) {
+    for (int n = attempts; n >= 1 && abandoned().empty(); --n) {
         if (transfer(message, url)) {
             return true;
         }
@@ -185,16 +195,24 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &noteRecipientAnswer);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &answer);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    abandonRequest abandon{abandonCheck, ""};
     if (abandonCheck) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abandonWhenAsked);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abandonCheck);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abandon);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
+    // An abandoned transfer does not wait for the name lookup under way: libcurl's resolver thread
+    // is left to end by itself, where waiting for it held a stop for as long as the name server
+    // took to give up (tens of seconds when it never answers).
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
 
     CURLcode code = perform(curl);
     if (code != CURLE_OK && errorLogger != nullptr) {
+        const bool abandoned = code == CURLE_ABORTED_BY_CALLBACK && !abandon.why.empty();
         errorLogger->log("SMTP (" + url + ") failed: " +
-                         failureText(curl, code, details, answer, envelopeRecipient) + "\n");
+                         (abandoned ? abandon.why
+                                    : failureText(curl, code, details, answer, envelopeRecipient)) +
+                         "\n");
     }
 
     curl_slist_free_all(recipients);
@@ -202,8 +220,8 @@ bool mailerCURLWrapper::transfer(std::istream& message, const std::string& url) 
     return code == CURLE_OK;
 }
 
-bool mailerCURLWrapper::abandoned() const {
-    return abandonCheck && abandonCheck();
+std::string mailerCURLWrapper::abandoned() const {
+    return abandonCheck ? abandonCheck() : std::string();
 }
 
 size_t mailerCURLWrapper::readCallback(char* buffer, size_t size, size_t count, void* message) {

@@ -22,7 +22,8 @@ public:
 
     // Composes the message once and transfers it until one attempt succeeds or all have
     // failed; with fewer than one attempt nothing is sent and nothing reported. Once the abandon
-    // check answers true, the attempt under way fails and no other is made.
+    // check gives a reason, the attempt under way fails, reported with that reason in place of
+    // libcurl's words, and no other is made.
     bool send() override;
 
     // Writes the whole MIME message, lines ending in CR LF.
@@ -32,7 +33,8 @@ public:
     static size_t readCallback(char* buffer, size_t size, size_t count, void* message);
 
 private:
-    bool abandoned() const;
+    // Why the sending is given up; empty while it goes on.
+    std::string abandoned() const;
 
     int attempts;
     transferLimits limits;

@@ -21,6 +21,8 @@ test_packages=(
   libgtest-dev libgmock-dev clang-format
   python3-aiosmtpd xvfb xauth x11-apps x11-utils imagemagick dbus-x11
   xclip e2fsprogs gdb libc6-dbg acl attr
+  # A network namespace of the tests' own, with its loopback interface up.
+  iproute2
   # An accessibility bus of the tests' own, read through AT-SPI as a screen reader reads it.
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
 )

@@ -30,13 +30,16 @@ void mailLogger::setAttachments(const std::list<mailAttachment>& attachments) {
     wrapped->setAttachments(attachments);
 }
 
-void mailLogger::setAbandonCheck(const boost::function<bool()>& check) {
+void mailLogger::setAbandonCheck(const abandonFunction& check) {
+    abandonCheck = check;
     wrapped->setAbandonCheck(check);
 }
 
 bool mailLogger::send() {
     bool delivered = wrapped->send();
-    if (!delivered && errorLogger != nullptr) {
+    // A sending given up on request did not fail: the one who gave it up says what becomes of it.
+    const bool abandoned = abandonCheck && !abandonCheck().empty();
+    if (!delivered && !abandoned && errorLogger != nullptr) {
         errorLogger->log("Email delivery from " + sender + " to " + recipient + " failed");
     }
     return delivered;

@@ -5,7 +5,8 @@
 #include <memory>
 
 // Passes everything to the mailer it owns and, when a delivery fails completely, adds one report
-// naming sender and recipient after the wrapped mailer's own reports.
+// naming sender and recipient after the wrapped mailer's own reports. A delivery abandoned on
+// request gets no such report.
 class mailLogger : public mailer {
 public:
     // Takes ownership of the wrapped mailer.
@@ -18,7 +19,7 @@ public:
     void setMessage(const std::string& subject, const std::string& body) override;
     void substitute(const std::map<std::string, std::string>& variables) override;
     void setAttachments(const std::list<mailAttachment>& attachments) override;
-    void setAbandonCheck(const boost::function<bool()>& check) override;
+    void setAbandonCheck(const abandonFunction& check) override;
     bool send() override;
 
 private:
@@ -26,4 +27,5 @@ private:
     mailErrorLogger* errorLogger;
     std::string sender;
     std::string recipient;
+    abandonFunction abandonCheck;
 };

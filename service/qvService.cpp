@@ -119,10 +119,11 @@ void qvService::startUnit(wxXmlNode* monitor, wxXmlNode* root, int place,
     qvUnit::handOverFunction handOver = [this, place](std::unique_ptr<unitState> ending) {
         states.handOver(place, std::move(ending));
     };
+    qvUnit::reloadingFunction reloadingNow = [this] { return reloading.load(); };
     try {
         // The unit joins the group and deletes itself when its thread ends.
         new qvUnit(&units, mailers, log, xmlElement(monitor), xmlElement(root), monitors,
-                   std::move(state), handOver);
+                   std::move(state), handOver, reloadingNow);
     } catch (const std::runtime_error&) {
         logError("Monitoring of " + xmlAttribute(monitor, "dir").asString() +
                  " could not be started: the system refused a new thread");
@@ -157,7 +158,11 @@ bool qvService::reload() {
     // The stopped units hand over what they know, their watches still running, to the units of
     // the reloaded file. A file that cannot be loaded starts none: the states wait, watching, for
     // a reload that can, whose units then report what arrived, and the silence, meanwhile.
-    startFrom(states.collectWhile([this] { units.stopAll(); }));
+    startFrom(states.collectWhile([this] {
+        reloading = true;
+        units.stopAll();
+        reloading = false;
+    }));
     // What the old units and configuration held and the new ones do not need, after a reload of
     // a smaller file for one, goes back to the system instead of staying with the service.
     releaseFreeHeap();

@@ -7,6 +7,7 @@
 #include "xmlconfig/xmlConfiguration.h"
 #include "xmlconfig/xmlFileLoad.h"
 
+#include <atomic>
 #include <boost/function.hpp>
 #include <memory>
 #include <string>
@@ -55,6 +56,8 @@ private:
     xmlConfiguration configuration;
     // Before the units: they hand their states over until they have ended.
     unitStates states;
+    // While a reload stops the units: a notice it cuts short goes on with the unit's state.
+    std::atomic<bool> reloading{false};
     threadGroup units;
     int state;
 };

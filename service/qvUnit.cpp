@@ -7,6 +7,7 @@
 #include "service/noticeTexts.h"
 #include "service/qvDayRestriction.h"
 #include "service/qvTimeRestriction.h"
+#include "service/serviceMessages.h"
 
 #include <boost/bind/bind.hpp>
 #include <memory>
@@ -39,15 +40,24 @@ bool longerThan(const wxTimeSpan& elapsed, int minutes) {
     return elapsed.Abs().GetMilliseconds() > wxTimeSpan::Minutes(minutes).Abs().GetMilliseconds();
 }
 
+// For a notice that a reload gave up and that no unit of the reloaded configuration took over (the
+// monitor removed, or its e-mail switched off): its state ends, and with it the notice.
+void reportNotTakenOver(const qvUnit::logFunction& log, const std::string& dir,
+                        const mailNotice& notice) {
+    log(serviceMessage::error, {notSentText(notice, "a reload gave it up, and no monitor of " +
+                                                        dir + " that sends e-mail took it over")});
+}
+
 } // namespace
 
 qvUnit::qvUnit(threadGroup* group, const mailerCreatorFunction& mailers, const logFunction& logger,
                const xmlElement& monitor, const xmlElement& root,
                const monitorFactoryFunction& monitors, std::unique_ptr<unitState> state,
-               const handOverFunction& handover, const clockFunction& clk,
-               std::chrono::steady_clock::duration grace)
+               const handOverFunction& handover, const reloadingFunction& reload,
+               const clockFunction& clk, std::chrono::steady_clock::duration grace)
     : controllableThread(group), createMailer(mailers), log(logger), monitorFactory(monitors),
-      carried(std::move(state)), handOver(handover), clock(clk), mailGrace(grace) {
+      carried(std::move(state)), handOver(handover), reloading(reload), clock(clk),
+      mailGrace(grace) {
     wxXmlNode* m = monitor.node;
     bool okReports = xmlAttribute(m, "ok_reports").asBool();
     dir = xmlAttribute(m, "dir").asString();
@@ -83,7 +93,7 @@ qvUnit::qvUnit(threadGroup* group, const mailerCreatorFunction& mailers, const l
     }
 
     bool errorLog = xmlAttribute(m, "error_log").asBool();
-    bool errorEmail = xmlAttribute(m, "error_email").asBool();
+    errorEmail = xmlAttribute(m, "error_email").asBool();
     int logPeriod =
         xmlAttribute(m, "log_periodically").asBool() ? xmlAttribute(m, "log_period").asInt() : 0;
     int emailPeriod = xmlAttribute(m, "email_periodically").asBool()
@@ -133,6 +143,7 @@ wxThread::ExitCode qvUnit::threadBody() {
     if (!monitor) {
         return 0;
     }
+    sendUnsentNotices();
     while (!checkControl()) {
         monitor->check(checkTimeoutMs);
     }
@@ -146,6 +157,10 @@ std::unique_ptr<dirMonitor> qvUnit::takeOverOrWatch() {
         std::unique_ptr<dirMonitor> monitor = std::move(state->monitor);
         monitor->retarget(this);
         adopt(*state);
+        // Without e-mail they end with the state, which says so.
+        if (errorEmail) {
+            unsentNotices.swap(state->unsentNotices);
+        }
         return monitor;
     }
     std::unique_ptr<dirMonitor> monitor(monitorFactory(dir));
@@ -187,6 +202,8 @@ void qvUnit::handOverState(std::unique_ptr<dirMonitor> monitor) {
     state->audioWhileStopping = audioWhileStopping;
     state->silence = silenceMonitor.saved();
     state->writability = writabilityMonitor.saved();
+    state->unsentNotices.swap(unsentNotices);
+    state->reportNotSent = boost::bind(&reportNotTakenOver, log, dir, _1);
     state->monitor = std::move(monitor);
     handOver(std::move(state));
 }
@@ -277,27 +294,69 @@ bool qvUnit::probeWritable() const {
     return written && closed;
 }
 
+void qvUnit::sendMail(const std::string& subject, const std::string& body) {
+    deliver(mailNotice{sysid + ": " + subject, body, recipients});
+}
+
+// The unit before counted them as sent.
+void qvUnit::sendUnsentNotices() {
+    std::list<mailNotice> due;
+    due.swap(unsentNotices);
+    for (mailNotice& notice : due) {
+        deliver(std::move(notice));
+    }
+}
+
 // A stop or reload waits for this thread. The notice under way, to every recipient, still goes
 // out within the grace: the alarm is not lost to an administrator's reload. Past the grace, the
 // mail under way is abandoned and no further recipient is tried.
-void qvUnit::sendMail(const std::string& subject, const std::string& body) {
-    for (const std::string& recipient : recipients) {
-        if (mailAbandoned()) {
+void qvUnit::deliver(mailNotice notice) {
+    for (; !notice.recipients.empty(); notice.recipients.pop_front()) {
+        if (!mailAbandoned().empty()) {
+            giveUp(std::move(notice));
             return;
         }
         std::unique_ptr<mailer> m(createMailer());
         if (!m) {
             continue;
         }
-        m->setMessage(sysid + ": " + subject, body);
-        m->setRecipient(recipient);
+        m->setMessage(notice.subject, notice.body);
+        m->setRecipient(notice.recipients.front());
         m->setAbandonCheck(boost::bind(&qvUnit::mailAbandoned, this));
-        m->send();
+        // A failed delivery is reported by the mailer; an abandoned one is given up here.
+        if (!m->send() && !mailAbandoned().empty()) {
+            giveUp(std::move(notice));
+            return;
+        }
     }
 }
 
-bool qvUnit::mailAbandoned() const {
-    return stopRequestedFor(mailGrace);
+// What a reload cuts short goes, with the recipients not reached (the one under way first), to
+// the unit that takes over, since the reporters counted it as sent. What the service's stop cuts
+// short is lost, and the event log says to whom.
+void qvUnit::giveUp(mailNotice notice) {
+    if (reloading && reloading()) {
+        unsentNotices.push_back(std::move(notice));
+        return;
+    }
+    log(serviceMessage::error,
+        {notSentText(notice, "the service's stop gave it up after its grace of " + graceText())});
+}
+
+std::string qvUnit::mailAbandoned() const {
+    if (!stopRequestedFor(mailGrace)) {
+        return "";
+    }
+    if (reloading && reloading()) {
+        return "the reload gave the transfer up after its grace of " + graceText() +
+               ", and hands the e-mail on to the reloaded configuration";
+    }
+    return "the service's stop gave the transfer up after its grace of " + graceText();
+}
+
+std::string qvUnit::graceText() const {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(mailGrace).count()) +
+           " seconds";
 }
 
 void qvUnit::logReport(unsigned event, bool, const wxTimeSpan& duration,

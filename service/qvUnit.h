@@ -2,6 +2,7 @@
 
 #include "service/dirMonitor.h"
 #include "service/faultMonitor.h"
+#include "service/mailNotice.h"
 #include "service/qvRestriction.h"
 #include "service/unitState.h"
 #include "support/controllableThread.h"
@@ -27,6 +28,9 @@ public:
     typedef boost::function<dirMonitor*(std::string)> monitorFactoryFunction;
     typedef boost::function<wxDateTime()> clockFunction;
     typedef boost::function<void(std::unique_ptr<unitState>)> handOverFunction;
+    // True while the stop that the unit is told is a reload's, after which a unit of the reloaded
+    // configuration takes over what this one leaves.
+    typedef boost::function<bool()> reloadingFunction;
 
     // How long a notice under way may go on once the unit is told to stop (a reload or the
     // service's stop): a healthy server answers within milliseconds, and a dead one must not
@@ -35,12 +39,14 @@ public:
 
     // Reads the monitor element (and the root's defaults), joins the group and starts the thread.
     // The unit goes on from the state of the unit it replaces, when there is one (its watch, and
-    // what it knew), or else watches from now on; told to stop, it hands its state over. The clock
-    // is the system clock and the grace mailGraceAtStop, unless a test supplies its own.
+    // what it knew), or else watches from now on; told to stop, it hands its state over. A notice
+    // that a reload cuts short goes on with the state, and the unit that takes over sends it. The
+    // clock is the system clock and the grace mailGraceAtStop, unless a test supplies its own.
     qvUnit(threadGroup* group, const mailerCreatorFunction& createMailer, const logFunction& log,
            const xmlElement& monitor, const xmlElement& root,
            const monitorFactoryFunction& monitorFactory, std::unique_ptr<unitState> carried,
-           const handOverFunction& handOver, const clockFunction& clock = &wxDateTime::UNow,
+           const handOverFunction& handOver, const reloadingFunction& reloading,
+           const clockFunction& clock = &wxDateTime::UNow,
            std::chrono::steady_clock::duration mailGrace = mailGraceAtStop);
     ~qvUnit() override;
 
@@ -64,7 +70,14 @@ private:
     void resetSilence(const wxDateTime& now);
     bool probeWritable() const;
     void sendMail(const std::string& subject, const std::string& body);
-    bool mailAbandoned() const;
+    // Sends the notices that the unit before could not, before the first observation.
+    void sendUnsentNotices();
+    void deliver(mailNotice notice);
+    void giveUp(mailNotice notice);
+    // Why the mail under way is given up; empty while it may go on.
+    std::string mailAbandoned() const;
+    // The grace, as the event log names it.
+    std::string graceText() const;
     void logReport(unsigned event, bool repeat, const wxTimeSpan& duration,
                    const std::string& directory);
     void mailSilence(bool repeat, const wxTimeSpan& duration);
@@ -74,6 +87,7 @@ private:
     bool enableMonitoring;
     bool checkWritable;
     bool checkSilenceEnabled;
+    bool errorEmail;
     int silenceInterval;
     int probeInterval;
     std::list<std::string> recipients;
@@ -84,6 +98,7 @@ private:
     monitorFactoryFunction monitorFactory;
     std::unique_ptr<unitState> carried;
     handOverFunction handOver;
+    reloadingFunction reloading;
     clockFunction clock;
     const std::chrono::steady_clock::duration mailGrace;
     faultMonitor silenceMonitor;
@@ -92,4 +107,6 @@ private:
     wxDateTime lastCheck;
     // Seen while stopping, for the unit that takes over to report; invalid when none.
     wxDateTime audioWhileStopping;
+    // Notices to send before the first observation, or cut short by the reload and handed over.
+    std::list<mailNotice> unsentNotices;
 };

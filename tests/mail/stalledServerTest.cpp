@@ -36,8 +36,9 @@ TEST(stalledServer, aSilentServerEndsInAReportedTimeout) {
 }
 
 // A sender that is asked to stop (the service stopping or reloading) abandons the attempt under
-// way at once, whatever the server does, and makes no further attempt. The production bounds
-// apply, so only the abandonment can end the send within the test's wait.
+// way at once, whatever the server does, and makes no further attempt; the report gives the
+// reason the check gave, not libcurl's words. The production bounds apply, so only the
+// abandonment can end the send within the test's wait.
 TEST(stalledServer, anAttemptUnderWayIsAbandonedOnRequestAndNoOtherFollows) {
     struct silenceCase {
         const char* name;
@@ -57,7 +58,8 @@ TEST(stalledServer, anAttemptUnderWayIsAbandonedOnRequestAndNoOtherFollows) {
         recordingMailLogger log;
         auto m = mailerFor(server, &log);
         std::atomic<bool> stopRequested{false};
-        m->setAbandonCheck([&] { return stopRequested.load(); });
+        m->setAbandonCheck(
+            [&] { return std::string(stopRequested ? "the stop gave the transfer up" : ""); });
         std::future<bool> sending = std::async(std::launch::async, [&] { return m->send(); });
         ASSERT_TRUE(waitFor([&] { return server.count(c.heldAt) == 1; }));
 
@@ -69,8 +71,8 @@ TEST(stalledServer, anAttemptUnderWayIsAbandonedOnRequestAndNoOtherFollows) {
         }
         EXPECT_FALSE(sending.get());
         EXPECT_EQ(server.count("connect"), 1) << "no further attempt";
-        EXPECT_EQ(log.all(), std::vector<std::string>{
-                                 transferFailure(urlOf(server), CURLE_ABORTED_BY_CALLBACK)});
+        EXPECT_EQ(log.all(), std::vector<std::string>{"SMTP (" + urlOf(server) +
+                                                      ") failed: the stop gave the transfer up\n"});
         EXPECT_EQ(server.messages().size(), c.messagesReceived);
     }
 }
@@ -90,7 +92,7 @@ TEST(stalledServer, theCheckIsAskedManyTimesASecondWhileTheServerDoesNotGreet) {
         if (server.count("connect") == 1) {
             ++askedWhileHeld;
         }
-        return askedWhileHeld >= 30;
+        return std::string(askedWhileHeld >= 30 ? "asked often enough" : "");
     });
     std::future<bool> sending = std::async(std::launch::async, [&] { return m->send(); });
     const bool ended = sending.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
@@ -99,15 +101,15 @@ TEST(stalledServer, theCheckIsAskedManyTimesASecondWhileTheServerDoesNotGreet) {
         server.stop();
     }
     EXPECT_FALSE(sending.get());
-    EXPECT_EQ(log.all(),
-              std::vector<std::string>{transferFailure(urlOf(server), CURLE_ABORTED_BY_CALLBACK)});
+    EXPECT_EQ(log.all(), std::vector<std::string>{"SMTP (" + urlOf(server) +
+                                                  ") failed: asked often enough\n"});
 }
 
 TEST(stalledServer, aSenderAskedToStopBeforeSendingMakesNoAttempt) {
     smtpTestServer server;
     recordingMailLogger log;
     auto m = mailerFor(server, &log);
-    m->setAbandonCheck([] { return true; });
+    m->setAbandonCheck([] { return std::string("stopped before it began"); });
     EXPECT_FALSE(m->send());
     EXPECT_TRUE(log.all().empty());
     server.stop();
@@ -121,7 +123,7 @@ TEST(stalledServer, aCheckThatNeverAsksToStopLetsTheMessageThrough) {
     int asked = 0;
     m->setAbandonCheck([&] {
         ++asked;
-        return false;
+        return std::string();
     });
     EXPECT_TRUE(m->send());
     EXPECT_TRUE(log.all().empty());

@@ -141,6 +141,28 @@ TEST(mailLogger, reportsTheFailedDeliveryAfterTheLastFailedAttemptOnly) {
     }
 }
 
+// A delivery given up on request (a stop or a reload of the service) has not failed: its report
+// gives the reason, and whoever gave it up says what becomes of the notice.
+TEST(mailLogger, aDeliveryAbandonedOnRequestIsReportedWithItsReasonOnly) {
+    smtpTestServerOptions options;
+    options.silent = smtpTestServerOptions::silentAtGreeting;
+    smtpTestServer server(options);
+    configurationRoot root({{"server", smtpTestServer::host()},
+                            {"port", std::to_string(server.port())},
+                            {"sender", "quorvel@example.com"}});
+    recordingMailLogger log;
+    std::unique_ptr<mailer> m(mailerCreator(&log, root.element(), &builtMailStack())());
+    m->setMessage("Silence in studio 2", "No audio since 10:00.");
+    m->setRecipient("operator@example.com");
+    m->setAbandonCheck([&] {
+        return std::string(server.count("connect") == 1 ? "the reload gave the transfer up" : "");
+    });
+    EXPECT_FALSE(m->send());
+    EXPECT_EQ(log.all(),
+              std::vector<std::string>{"SMTP (smtp://127.0.0.1:" + std::to_string(server.port()) +
+                                       ") failed: the reload gave the transfer up\n"});
+}
+
 // The mail stack is loaded with the first mail. Without a library of this build at its path when
 // the stack was made, and while none can be loaded, every mail fails with the reason of its own try
 // as a mail error, and the service goes on; the next mail tries again, so that a library put right

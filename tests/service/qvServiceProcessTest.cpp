@@ -12,6 +12,7 @@
 #include "tests/fixtures/processStatus.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
+#include "tests/fixtures/silentNameServer.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/unprivilegedUser.h"
 #include "tests/service/awaitClockPast.h"
@@ -96,6 +97,30 @@ public:
     }
     static std::string error(const std::string& text) {
         return "Error Quorvel 0xC0000064 Error: " + text + ".";
+    }
+    static double secondsSince(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // A transfer given up by a reload or by the stop, after the grace of 5 seconds.
+    static std::string reloadGaveUp(const std::string& url) {
+        return error("SMTP (" + url +
+                     ") failed: the reload gave the transfer up after its grace of 5 seconds, and "
+                     "hands the e-mail on to the reloaded configuration");
+    }
+    static std::string stopGaveUp(const std::string& url) {
+        return error("SMTP (" + url +
+                     ") failed: the service's stop gave the transfer up after its grace of 5 "
+                     "seconds");
+    }
+    // The silence alarm of the directory, sent to none of the recipients named, and why.
+    static std::string alarmNotSent(const std::string& dir, const std::string& recipients,
+                                    const std::string& why) {
+        return error("The e-mail \": No audio is being received in " + dir + ".\" is not sent to " +
+                     recipients + ": " + why);
+    }
+    static std::string stopGaveItUp() {
+        return "the service's stop gave it up after its grace of 5 seconds";
     }
     std::string notLoaded(const std::string& reason) {
         return "Error Quorvel 0xC0000067 The configuration file " + root.path() +
@@ -1254,7 +1279,10 @@ TEST_F(qvServiceProcess, aRefusedConfigurationIsFollowedByTheReasonAndHoldsNoSto
 // seconds: the notice under way is abandoned, and no further attempt or recipient is tried. The
 // production bounds of a transfer (tens of seconds per attempt) stay in force. How soon the stop
 // reaches the notice under way is the mail tests' (stalledServer); here a bound that only a notice
-// held to its production limits would pass, which a busy machine keeps well within.
+// held to its production limits would pass, which a busy machine keeps well within. The reloaded
+// file names the directory in another spelling, a monitor of its own: no unit takes over the
+// notice that the reload gave up, and the event log says who does not receive it, as it does for
+// the notice that the stop gave up.
 TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
     struct silenceCase {
         const char* name;
@@ -1267,7 +1295,7 @@ TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
     };
     // Half the shortest production bound: a notice that was not abandoned would hold longer,
     // and a busy machine has time to spare.
-    const auto fewSeconds = std::chrono::seconds(defaultTransferLimits.connectSeconds) / 2;
+    const double fewSeconds = defaultTransferLimits.connectSeconds / 2.0;
     for (const silenceCase& c : cases) {
         SCOPED_TRACE(c.name);
         smtpTestServerOptions options;
@@ -1291,20 +1319,124 @@ TEST_F(qvServiceProcess, aSilentMailServerHoldsNeitherAReloadNorAStop) {
         auto reloadSent = std::chrono::steady_clock::now();
         kill(service.id(), SIGHUP);
         ASSERT_TRUE(awaitEvent(silence(dir + "/")));
-        EXPECT_LT(std::chrono::steady_clock::now() - reloadSent, fewSeconds);
+        EXPECT_LT(secondsSince(reloadSent), fewSeconds);
         ASSERT_TRUE(waitFor([&] { return server.count(c.heldAt) == 2; }));
 
         auto stopSent = std::chrono::steady_clock::now();
         kill(service.id(), SIGTERM);
         EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
-        EXPECT_LT(std::chrono::steady_clock::now() - stopSent, fewSeconds);
+        EXPECT_LT(secondsSince(stopSent), fewSeconds);
 
         EXPECT_EQ(server.count("connect"), 2) << "one attempt per start, to the first recipient";
         std::vector<std::string> seen = server.events();
         EXPECT_EQ(std::count(seen.begin(), seen.end(), "rcpt b@example.org"), 0);
+        const std::string url = "smtp://127.0.0.1:" + std::to_string(server.port());
+        const std::string both = "a@example.org, b@example.org";
+        EXPECT_EQ(countEvents(reloadGaveUp(url)), 1);
+        EXPECT_EQ(countEvents(alarmNotSent(dir, both,
+                                           "a reload gave it up, and no monitor of " + dir +
+                                               " that sends e-mail took it over")),
+                  1);
+        EXPECT_EQ(countEvents(stopGaveUp(url)), 1);
+        EXPECT_EQ(countEvents(alarmNotSent(dir + "/", both, stopGaveItUp())), 1);
         EXPECT_EQ(countEvents(error("Email delivery from qv@example.org to a@example.org failed")),
-                  2);
+                  0)
+            << "a transfer given up is no failed delivery";
     }
+}
+
+// A reload saved while the alarm's mail waits for a server that greets late (a relay that scans
+// its clients, a tarpit) gives the transfer up after its grace; the unit that takes over sends the
+// alarm to every recipient, before anything else, so that each receives it once. A reload whose
+// file cannot be loaded keeps the notice, with the unit's state, for the next one that can.
+TEST_F(qvServiceProcess, anAlarmThatAReloadCutsShortReachesEveryRecipientOnce) {
+    struct reloadCase {
+        const char* name;
+        bool failedReloadFirst;
+    };
+    const reloadCase cases[] = {{"one reload", false}, {"a failed reload, then a good one", true}};
+    for (const reloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        smtpTestServerOptions options;
+        // Far past the grace, so that a busy machine cannot deliver within it.
+        options.greetingDelays = {std::chrono::minutes(2)};
+        smtpTestServer server(options);
+        std::string dir = recordings(c.failedReloadFirst ? "studio-2" : "studio-1");
+        const std::string good =
+            "<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+            "' sender='qv@example.org' sysid='Studio 1'>" +
+            quickMonitor(dir, "error_email='true' email='a@example.org;b@example.org'") +
+            "</qv-config>";
+        fs::remove(root.eventLogFile());
+        writeConfiguration(good);
+        childProcess& service = start();
+        ASSERT_TRUE(waitFor([&] { return server.count("connect") == 1; }));
+
+        const unsigned reports = statusReports();
+        if (c.failedReloadFirst) {
+            writeConfiguration("<qv-config><monitor");
+            kill(service.id(), SIGHUP);
+            ASSERT_TRUE(awaitEvent(error("Configuration file missing")));
+            writeConfiguration(good);
+        }
+        kill(service.id(), SIGHUP);
+        ASSERT_TRUE(server.waitForMessages(2));
+        ASSERT_TRUE(awaitReloadsAndAQuietWait(reports, c.failedReloadFirst ? 2 : 1));
+        kill(service.id(), SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+
+        const std::string alarm = " Studio 1: No audio is being received in " + dir + ".";
+        EXPECT_EQ(subjects(server.messages()),
+                  (std::vector<std::string>{"a@example.org" + alarm, "b@example.org" + alarm}));
+        EXPECT_EQ(countEvents(silence(dir)), 1);
+        EXPECT_EQ(countEvents(reloadGaveUp("smtp://127.0.0.1:" + std::to_string(server.port()))),
+                  1);
+        for (const std::string& event : root.events()) {
+            EXPECT_EQ(event.find("Email delivery"), std::string::npos) << event;
+            EXPECT_EQ(event.find("is not sent"), std::string::npos) << event;
+        }
+    }
+}
+
+// The network down: a name server that never answers keeps the mail server's name lookup waiting
+// for minutes, and libcurl waited for its lookup when a transfer was given up. A reload and a stop
+// during the lookup take the grace, far less than the lookup would.
+TEST_F(qvServiceProcess, aNameServerThatNeverAnswersHoldsNeitherAReloadNorAStop) {
+    const std::string refusal = silentNameServer::refusal(root.path());
+    if (!refusal.empty()) {
+        GTEST_SKIP() << refusal;
+    }
+    silentNameServer names(root.path());
+    std::string dir = recordings("studio");
+    writeConfiguration("<qv-config server='mail.example.org' sender='qv@example.org'>" +
+                       quickMonitor(dir, "error_email='true' email='a@example.org'") +
+                       "</qv-config>");
+    running.push_back(std::make_unique<childProcess>(names.command({program}), root.path()));
+    childProcess& service = *running.back();
+    ASSERT_TRUE(waitFor([&] { return silentNameServer::queried(service.id()) > 0; }))
+        << service.errors();
+
+    // Far above the grace, far below the five tries of 30 seconds of the lookup.
+    const double bound = 30;
+    const unsigned reports = statusReports();
+    const long queriedBefore = silentNameServer::queried(service.id());
+    auto reloadSent = std::chrono::steady_clock::now();
+    kill(service.id(), SIGHUP);
+    ASSERT_TRUE(waitFor([&] { return statusReports() > reports; }, std::chrono::seconds(200)));
+    EXPECT_LT(secondsSince(reloadSent), bound);
+    // The unit that took over looks the name up again, for the notice the reload gave up.
+    ASSERT_TRUE(waitFor([&] { return silentNameServer::queried(service.id()) > queriedBefore; }));
+
+    auto stopSent = std::chrono::steady_clock::now();
+    kill(service.id(), SIGTERM);
+    EXPECT_EQ(service.exitCode(std::chrono::seconds(200)), 0)
+        << "signal " << service.endingSignal();
+    EXPECT_LT(secondsSince(stopSent), bound);
+
+    const std::string url = "smtp://mail.example.org:25";
+    EXPECT_EQ(countEvents(reloadGaveUp(url)), 1);
+    EXPECT_EQ(countEvents(stopGaveUp(url)), 1);
+    EXPECT_EQ(countEvents(alarmNotSent(dir, "a@example.org", stopGaveItUp())), 1);
 }
 
 // A reload sent while an alarm is being delivered lets the delivery finish: the server answers the

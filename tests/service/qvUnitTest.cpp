@@ -279,7 +279,8 @@ TEST(qvUnit, probeFileIsNeverAudioAndAlwaysRemovedUnderARealMonitor) {
 }
 
 // A stop must not wait for notices to a mail server that never answers: past the grace (none
-// here) the send under way is abandoned, and no further recipient is tried.
+// here) the send under way is abandoned, and no further recipient is tried. The event log says
+// who does not receive the notice.
 TEST(qvUnit, aStopReachesTheNoticeUnderWayAndNoFurtherRecipientIsTried) {
     unitHarness unit;
     unit.holdSends = true;
@@ -287,9 +288,17 @@ TEST(qvUnit, aStopReachesTheNoticeUnderWayAndNoFurtherRecipientIsTried) {
                       "email='a@example.org;b@example.org;c@example.org'"));
     unit.queueIdleAt(1);
     ASSERT_TRUE(unit.awaitMails(1));
-    unit.group.stopAll();
-    EXPECT_EQ(unit.journal, (std::vector<std::string>{"event 3221225573", "mail a@example.org",
-                                                      "abandoned a@example.org"}));
+    unit.stopService();
+    EXPECT_EQ(unit.journal,
+              (std::vector<std::string>{"event 3221225573", "mail a@example.org",
+                                        "abandoned a@example.org", "event 3221225572"}));
+    ASSERT_EQ(unit.events.size(), 2u);
+    EXPECT_EQ(unit.events[1].strings,
+              std::list<std::string>{
+                  "The e-mail \"Studio 1: No audio is being received in /rec.\" is not sent to "
+                  "a@example.org, b@example.org, c@example.org: the service's stop gave it up "
+                  "after its grace of 0 seconds"});
+    EXPECT_EQ(unit.handedOverState(), nullptr) << "nothing goes on after a stop";
 }
 
 // Within the grace a stop lets the notice under way go out, to every recipient: a reload sent
@@ -699,4 +708,122 @@ TEST(qvUnitReload, monitoringSwitchedOffEndsTheWatchAndForgetsTheAlarm) {
     unit.addedAt(13, "take.au");
     EXPECT_EQ(ids(unit.events), std::vector<unsigned>{silenceEvent}) << "the alarm was forgotten";
     EXPECT_EQ(unit.watchedPaths.size(), 2u) << "watched afresh";
+}
+
+// The reporters count a notice as sent when they start it. A notice that a reload cuts short must
+// therefore still reach every recipient: the unit that takes over sends it, to the recipients not
+// yet reached (the one whose transfer was cut first), before its first observation. Alarms,
+// their repeats and recovery notices alike.
+TEST(qvUnitReload, aNoticeCutShortIsSentByTheUnitThatTakesOverToTheRecipientsNotYetReached) {
+    const std::string monitor =
+        config("dir='/rec' check_silence='true' silence_interval='10' error_log='true' "
+               "error_email='true' email_periodically='true' email_period='5' ok_reports='true' "
+               "email='a@example.org;b@example.org;c@example.org'");
+    const std::string alarm = "Studio 1: No audio is being received in /rec.";
+    const std::string repeat = "Studio 1: No audio is being received in /rec (still).";
+    const std::string recovery = "Studio 1: [notice] Audio has been received in /rec.";
+    struct cutCase {
+        const char* name;
+        std::function<void(unitHarness&)> before, cut, after;
+        const char* heldRecipient; // where the reload cuts the notice short
+        std::string subject;
+        std::vector<std::string> journal; // from the reload on
+    };
+    const cutCase cases[] = {
+        {"the alarm, cut at its first recipient",
+         [](unitHarness&) {},
+         [](unitHarness& u) { u.queueIdleAt(11); },
+         [](unitHarness& u) { u.idleAt(12); }, // no second alarm: the first one counts
+         "a@example.org",
+         alarm,
+         {"mail a@example.org", "mail b@example.org", "mail c@example.org"}},
+        {"the alarm, cut at its second recipient",
+         [](unitHarness&) {},
+         [](unitHarness& u) { u.queueIdleAt(11); },
+         [](unitHarness& u) { u.idleAt(12); },
+         "b@example.org",
+         alarm,
+         {"mail b@example.org", "mail c@example.org"}},
+        {"a repeat, whose rhythm goes on",
+         [](unitHarness& u) { u.idleAt(11); },
+         [](unitHarness& u) { u.queueIdleAt(17); },
+         [](unitHarness& u) {
+             u.idleAt(21); // within five minutes of the repeat that was cut short
+             u.idleAt(22.5);
+         },
+         "a@example.org",
+         repeat,
+         {"mail a@example.org", "mail b@example.org", "mail c@example.org", "mail a@example.org",
+          "mail b@example.org", "mail c@example.org"}},
+        {"a recovery notice",
+         [](unitHarness& u) { u.idleAt(11); },
+         [](unitHarness& u) { u.queueAddedAt(12, "take.au"); },
+         [](unitHarness& u) { u.idleAt(13); },
+         "c@example.org",
+         recovery,
+         {"mail c@example.org"}},
+    };
+    for (const cutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unitHarness unit;
+        unit.start(monitor);
+        c.before(unit);
+        unit.heldRecipient = c.heldRecipient;
+        const std::size_t cutAt = unit.journal.size();
+        c.cut(unit);
+        ASSERT_TRUE(unit.awaitJournal(std::string("mail ") + c.heldRecipient, cutAt));
+        unit.stop();
+        ASSERT_EQ(unit.journal.back(), std::string("abandoned ") + c.heldRecipient);
+        const std::size_t reloadedAt = unit.journal.size();
+        const std::size_t mailsBefore = unit.mails.size();
+        unit.heldRecipient.clear();
+        unit.start(monitor);
+        c.after(unit);
+
+        EXPECT_EQ(std::vector<std::string>(unit.journal.begin() + reloadedAt, unit.journal.end()),
+                  c.journal);
+        ASSERT_GT(unit.mails.size(), mailsBefore);
+        EXPECT_EQ(unit.mails[mailsBefore].subject, c.subject);
+        EXPECT_EQ(unit.mails[mailsBefore].body, unit.mails[mailsBefore - 1].body);
+    }
+}
+
+// A notice cut short by a reload travels with the unit's state until a unit of the reloaded
+// configuration takes it over. When none does, the event log says who does not receive it.
+TEST(qvUnitReload, aNoticeCutShortThatNoUnitTakesOverIsReportedAsNotSent) {
+    const std::string mailing = "dir='/rec' check_silence='true' silence_interval='10' ";
+    const std::string recipients = "email='a@example.org;b@example.org'";
+    struct takerCase {
+        const char* name;
+        std::function<void(unitHarness&)> reload;
+    };
+    const takerCase cases[] = {
+        {"e-mail switched off",
+         [&](unitHarness& u) { u.start(config(mailing + "error_log='true' " + recipients)); }},
+        {"monitoring switched off",
+         [&](unitHarness& u) {
+             u.start("<qv-config><monitor dir='/rec' error_email='true'/></qv-config>");
+             EXPECT_TRUE(u.ended());
+         }},
+        {"the monitor removed", [](unitHarness& u) { u.endHandedOver(); }},
+    };
+    for (const takerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unitHarness unit;
+        unit.holdSends = true;
+        unit.start(config(mailing + "error_email='true' " + recipients));
+        unit.queueIdleAt(11);
+        ASSERT_TRUE(unit.awaitMails(1));
+        unit.stop();
+        unit.holdSends = false;
+        c.reload(unit);
+        ASSERT_TRUE(unit.awaitEvents(1));
+        EXPECT_EQ(unit.events[0].id, 0xC0000064u);
+        EXPECT_EQ(unit.events[0].strings,
+                  std::list<std::string>{
+                      "The e-mail \"Studio 1: No audio is being received in /rec.\" is not sent "
+                      "to a@example.org, b@example.org: a reload gave it up, and no monitor of "
+                      "/rec that sends e-mail took it over"});
+        EXPECT_EQ(unit.mails.size(), 1u) << "only the mail that was cut short";
+    }
 }

@@ -89,8 +89,17 @@ public:
 
     // Stops the units, as a reload does first; their states wait for the next start.
     void stop() {
+        stoppingForReload = true;
         handed = states.collectWhile([this] { group.stopAll(); });
     }
+    // Stops the units as the service's stop does: nothing collects their states.
+    void stopService() {
+        stoppingForReload = false;
+        group.stopAll();
+    }
+    // Ends the states the stopped units handed over, as a reload does whose file has no monitor
+    // they belong to.
+    void endHandedOver() { handed.clear(); }
     // A reload: the units stop, and the units of the configuration take their places.
     void reload(const std::string& configuration) {
         stop();
@@ -166,6 +175,15 @@ public:
                                      [&] { return events.size() >= n; });
     }
 
+    // Waits until the journal has the entry at or after the position.
+    bool awaitJournal(const std::string& entry, std::size_t from) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changedState.wait_for(guard, std::chrono::seconds(30), [&] {
+            return journal.size() > from &&
+                   std::find(journal.begin() + from, journal.end(), entry) != journal.end();
+        });
+    }
+
     // Waits until the unit's thread has ended on its own.
     bool ended() {
         std::unique_lock<std::mutex> guard(lock);
@@ -186,7 +204,9 @@ public:
     // Every send lasts until the mailer's abandon check says so, as a transfer to a server that
     // never answers does; the journal then notes "abandoned". The wait's bound only ends a test
     // whose unit never asks. Once the test releases the sends, they are delivered.
-    bool holdSends = false;
+    std::atomic<bool> holdSends{false};
+    // The same for the sends to this recipient alone.
+    std::string heldRecipient;
     void releaseSends() { sendsReleased = true; }
     // How long a notice may go on after a stop; none unless a test gives one.
     std::chrono::steady_clock::duration mailGrace{0};
@@ -212,18 +232,18 @@ private:
         }
         void substitute(const std::map<std::string, std::string>&) override {}
         void setAttachments(const std::list<mailAttachment>&) override {}
-        void setAbandonCheck(const boost::function<bool()>& check) override { abandon = check; }
+        void setAbandonCheck(const abandonFunction& check) override { abandon = check; }
         bool send() override {
             std::unique_lock<std::mutex> guard(harness->lock);
             harness->mails.push_back({recipient, subject, body});
             harness->journal.push_back("mail " + recipient);
             harness->changedState.notify_all();
-            if (!harness->holdSends) {
+            if (!harness->holdSends && recipient != harness->heldRecipient) {
                 return true;
             }
             guard.unlock();
-            const bool ended =
-                waitFor([this] { return (abandon && abandon()) || harness->sendsReleased; });
+            const bool ended = waitFor(
+                [this] { return (abandon && !abandon().empty()) || harness->sendsReleased; });
             guard.lock();
             if (ended && !harness->sendsReleased) {
                 harness->journal.push_back("abandoned " + recipient);
@@ -234,7 +254,7 @@ private:
 
     private:
         unitHarness* harness;
-        boost::function<bool()> abandon;
+        abandonFunction abandon;
         std::string recipient, subject, body;
     };
 
@@ -318,6 +338,7 @@ private:
             [this, place](std::unique_ptr<unitState> ending) {
                 states.handOver(place, std::move(ending));
             },
+            [this] { return stoppingForReload.load(); },
             [this, realMonitors] {
                 std::unique_lock<std::mutex> guard(lock);
                 if (beforeReading) {
@@ -357,6 +378,7 @@ private:
     wxDateTime now;
     std::function<void()> beforeReading;
     std::atomic<bool> sendsReleased{false};
+    std::atomic<bool> stoppingForReload{true};
     int queued = 0, done = 0, monitorsMade = 0;
     bool watched = false;
     bool stepsHeld = false, heldInCheck = false;

@@ -114,7 +114,8 @@ sendTestEmails(wxWindow* parent, const std::list<std::string>& addresses,
         keptMailErrors errors;
         testMailer.setErrorLogger(&errors);
         testMailer.setMessage(testEmailSubject, testEmailBody);
-        testMailer.setAbandonCheck([&cancelled] { return cancelled.load(); });
+        testMailer.setAbandonCheck(
+            [&cancelled] { return std::string(cancelled ? "the test e-mail was cancelled" : ""); });
         bool delivered = false;
         {
             focusReturn focus;
