@@ -1,5 +1,6 @@
 #include "xmlconfig/editor/panelButtons.h"
 
+#include "support/gtk/toolTipSetAside.h"
 #include "xmlconfig/xmlElement.h"
 
 #include <wx/dirdlg.h>
@@ -17,6 +18,8 @@ actionButton::actionButton(wxWindow* parent, const wxString& label, actionHandle
     : wxButton(parent, wxID_ANY, label), action(a), data(d) {}
 
 void actionButton::onClick(wxCommandEvent&) {
+    // No box the action shows (a failed test e-mail's, say) stands under the button's tooltip.
+    toolTipSetAside aside(this);
     (*action)(data);
 }
 
