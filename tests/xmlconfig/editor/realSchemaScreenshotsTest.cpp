@@ -170,8 +170,8 @@ TEST_F(realSchemaFixture, aReplacedMonitorIsLabelledWithItsNewName) {
     shoot(*dialog, "monitor-replaced");
 }
 
-// A name with a line break shows on one line, with a mark for the break; the other rows keep
-// their height.
+// A name with a line break shows on one line, in the tree and in the panel's heading, with a mark
+// for the break; the other rows keep their height.
 TEST_F(realSchemaFixture, aNameWithALineBreakStaysOnOneLine) {
     openOn(R"xml(<qv-config recipient="ops@example.org" sender="quorvel@example.org"
         server="mail.example.org">
@@ -184,6 +184,7 @@ TEST_F(realSchemaFixture, aNameWithALineBreakStaysOnOneLine) {
     ASSERT_TRUE(tree()->GetBoundingRect(item("Studio B"), plain));
     EXPECT_LT(plain.height, 2 * tree()->GetCharHeight());
     ASSERT_TRUE(select(shown));
+    EXPECT_EQ("text:Monitored directory " + shown, panel().front());
     EXPECT_EQ("Studio A\n(backup)", control<xmlTextCtrl>("Name")->GetValue().utf8_string());
     shoot(*dialog, "monitor-name-with-line-break");
 }
