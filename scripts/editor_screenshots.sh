@@ -6,7 +6,8 @@
 # deep), on a 1280x1024 screen and again on a laptop's 1366x768 (in the folder 1366x768);
 # then the editor program's own boxes (a file it cannot load, a schema file that is not
 # well-formed, the warning before editing a file it may not write, a failed save, a passed test
-# e-mail).
+# e-mail, a failed one pressed by a click and by a screen reader while the pointer rests on the
+# button).
 # Usage: scripts/editor_screenshots.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,4 +22,6 @@ QV_SCREENSHOT_DIR="$out/1366x768" build/tests/xmlconfig_editor_small_screen_test
   --gtest_filter='realSchemaFixture.*' 2> >(grep -v dconf >&2)
 QV_SCREENSHOT_DIR="$out" build/tests/configurator_tests \
   --gtest_filter='configuratorScreens.*' 2> >(grep -v dconf >&2)
+QV_SCREENSHOT_DIR="$out" build/tests/configurator_accessibility_tests \
+  --gtest_filter='testEmailPress.*' 2> >(grep -v dconf >&2)
 ls "$out"/*.png "$out"/1366x768/*.png

@@ -23,6 +23,16 @@ bool displayAttribute(wxXmlNode* definition, const char* name, std::string& text
     return true;
 }
 
+// The text on one line, each line break in it shown as a mark.
+wxString onOneLine(wxString text) {
+    const wxString lineBreak(L"\u21B5");
+    text.Replace("\r\n", lineBreak);
+    for (const wchar_t* breaking : {L"\n", L"\r", L"\u2028", L"\u2029"}) {
+        text.Replace(breaking, lineBreak);
+    }
+    return text;
+}
+
 } // namespace
 
 xmlTreeItemData* xmlConfiguratorDialog::dataOf(wxTreeItemId item) const {
@@ -110,22 +120,30 @@ std::string xmlConfiguratorDialog::itemLabel(wxXmlNode* element, wxXmlNode* defi
 wxString xmlConfiguratorDialog::itemText(wxXmlNode* element, wxXmlNode* definition) {
     // The tree gives every row the height of its tallest label: one name with a line break (a
     // value pasted with one) would make every row twice as high. The element keeps the value.
-    const wxString lineBreak(L"\u21B5");
-    wxString text = toWide(itemLabel(element, definition));
-    text.Replace("\r\n", lineBreak);
-    for (const wchar_t* breaking : {L"\n", L"\r", L"\u2028", L"\u2029"}) {
-        text.Replace(breaking, lineBreak);
-    }
-    return text;
+    return onOneLine(toWide(itemLabel(element, definition)));
 }
 
-std::string xmlConfiguratorDialog::elementCaption(wxXmlNode* element, wxXmlNode* definition) {
+wxString xmlConfiguratorDialog::elementCaption(wxXmlNode* element, wxXmlNode* definition) {
     std::string text;
-    if (displayAttribute(definition, "caption", text) ||
-        displayAttribute(definition, "label", text) || displayAttribute(definition, "name", text)) {
-        substitute(element, definition, text);
+    if (!displayAttribute(definition, "caption", text) &&
+        !displayAttribute(definition, "label", text) &&
+        !displayAttribute(definition, "name", text)) {
+        return wxString();
     }
-    return text;
+    // The schema's own line breaks stay; a value put into a line (a name pasted with a line
+    // break) stays on that line, as the tree shows it.
+    wxString caption;
+    for (std::string::size_type start = 0;;) {
+        const std::string::size_type end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        substitute(element, definition, line);
+        caption += onOneLine(toWide(line));
+        if (end == std::string::npos) {
+            return caption;
+        }
+        caption += '\n';
+        start = end + 1;
+    }
 }
 
 std::string xmlConfiguratorDialog::elementComment(wxXmlNode* element, wxXmlNode* definition) {

@@ -1,5 +1,6 @@
 #include "support/gtk/screenReaderNames.h"
 #include "xmlconfig/displayText.h"
+#include "xmlconfig/editor/choiceTreeName.h"
 #include "xmlconfig/editor/elementContextMenuHandler.h"
 #include "xmlconfig/editor/panelButtons.h"
 #include "xmlconfig/editor/propertyControls.h"
@@ -70,10 +71,10 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* paren
                                                                  wxXmlNode* element,
                                                                  wxXmlNode* definition) {
     mouseReportingTreeCtrl* choices = nullptr;
-    std::string caption = elementCaption(element, definition);
+    const wxString caption = elementCaption(element, definition);
     if (!caption.empty()) {
-        sizer->Add(new wxStaticText(parent, wxID_ANY, shownAsItIs(caption)), 0, wxEXPAND | wxALL,
-                   border);
+        sizer->Add(new wxStaticText(parent, wxID_ANY, wxControl::EscapeMnemonics(caption)), 0,
+                   wxEXPAND | wxALL, border);
         sizer->AddSpacer(6);
     }
     addLine(parent, sizer);
@@ -148,7 +149,7 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* paren
         if (isElementNamed(c, "content")) {
             auto* text = new xmlTextCtrl(parent, element, c);
             // It has no label of its own: the panel's heading says what it holds.
-            setScreenReaderName(text, toWide(caption));
+            setScreenReaderName(text, caption);
             body->Add(text, 1, wxEXPAND | wxALL, border);
             shown = true;
         }
@@ -177,9 +178,10 @@ mouseReportingTreeCtrl* xmlConfiguratorDialog::buildElementPanel(wxWindow* paren
                             border);
             sizer->Add(replaceBox, 0, wxALL, border);
         } else {
-            replaceBox->Add(new wxStaticText(parent, wxID_ANY, "You can replace this item with:"),
-                            0, wxALL, border);
+            const char* const heading = "You can replace this item with:";
+            replaceBox->Add(new wxStaticText(parent, wxID_ANY, heading), 0, wxALL, border);
             choices = buildChoiceTree(parent, item != nullptr ? allowedSet(*item) : std::string());
+            nameChoiceTree(choices, heading);
             replaceBox->Add(choices, 1, wxEXPAND | wxALL, border);
             replaceBox->Add(new wxButton(parent, replaceButtonId, "Replace this item"), 0, wxALL,
                             border);

@@ -1,4 +1,5 @@
 #include "xmlconfig/creationValues.h"
+#include "xmlconfig/editor/choiceTreeName.h"
 #include "xmlconfig/editor/treeItemData.h"
 #include "xmlconfig/editor/treeWalks.h"
 #include "xmlconfig/editor/xmlConfiguratorDialog.h"
@@ -39,12 +40,14 @@ void xmlConfiguratorDialog::appendInsertPlaceholder(wxTreeItemId parentItem,
 mouseReportingTreeCtrl* xmlConfiguratorDialog::buildInsertPanel(wxWindow* parent, wxSizer* sizer,
                                                                 wxXmlNode*,
                                                                 wxXmlNode* parentDefinition) {
+    const char* const heading = "Insert new item";
     mouseReportingTreeCtrl* choices = nullptr;
-    sizer->Add(new wxStaticText(parent, wxID_ANY, "Insert new item"), 0, wxEXPAND | wxALL, border);
+    sizer->Add(new wxStaticText(parent, wxID_ANY, heading), 0, wxEXPAND | wxALL, border);
     sizer->AddSpacer(6);
-    sizer->Add(new wxStaticText(parent, wxID_ANY, "Insert new item"), 0, wxEXPAND | wxALL, border);
+    sizer->Add(new wxStaticText(parent, wxID_ANY, heading), 0, wxEXPAND | wxALL, border);
     if (xmlAttribute(parentDefinition, "children", "none").asString() == "sequence") {
         choices = buildChoiceTree(parent, xmlAttribute(parentDefinition, "child-set").asString());
+        nameChoiceTree(choices, heading);
         sizer->Add(choices, 1, wxEXPAND | wxALL, border);
     }
     sizer->Add(new wxButton(parent, insertButtonId, "Insert"), 0, wxALL, border);

@@ -63,7 +63,9 @@ public:
     std::string itemLabel(wxXmlNode* element, wxXmlNode* definition);
     // The label as a tree shows it: on one line, each line break in it shown as a mark.
     wxString itemText(wxXmlNode* element, wxXmlNode* definition);
-    std::string elementCaption(wxXmlNode* element, wxXmlNode* definition);
+    // The panel's heading: a line break that a value brings into it is marked as the tree marks
+    // it; those of the schema's text break the heading's lines.
+    wxString elementCaption(wxXmlNode* element, wxXmlNode* definition);
     std::string elementComment(wxXmlNode* element, wxXmlNode* definition);
     std::string tooltipFor(xmlTreeItemData* data);
     std::string propertyLabel(wxXmlNode* element, wxXmlNode* node);

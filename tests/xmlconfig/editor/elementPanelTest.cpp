@@ -1,5 +1,8 @@
 #include "editorTesting.h"
+#include "support/varSubst.h"
 #include "testSchemas.h"
+
+#include <map>
 
 namespace {
 
@@ -98,6 +101,22 @@ TEST_F(editorFixture, definitionWithoutCaptionLabelOrNameHasNoHeadingButTheLine)
          "<r/>");
     ASSERT_TRUE(select(tree()->GetRootItem()));
     EXPECT_EQ((texts{"line", "text:a", "edit"}), panel());
+}
+
+// The heading's lines are the schema's: a value put into a line (a name pasted with a line break,
+// a version file's last line feed) stays on it, each break marked as the tree marks it.
+TEST_F(editorFixture, aHeadingBreaksOnlyWhereTheSchemaBreaksIt) {
+    std::map<std::string, std::string> variables{{"VERSION", "1.2\n"}};
+    varSubstitutionMap host(&variables);
+    open(
+        R"(<schema root-set="r"><node name="r" label="${a}" caption="Station ${a}\nversion ${VERSION}"
+        suppress-replacement="true" suppress-deletion="true"><in set="r"/>
+        <property name="a"/></node></schema>)",
+        R"xml(<r a="North&#10;(backup)&#13;&#10;old"/>)xml", &host);
+    ASSERT_TRUE(select(tree()->GetRootItem()));
+    const wxString shown = L"Station North\u21B5(backup)\u21B5old\nversion 1.2\u21B5";
+    EXPECT_EQ("text:" + shown.utf8_string(), panel().front());
+    EXPECT_EQ(L"North\u21B5(backup)\u21B5old", tree()->GetItemText(tree()->GetRootItem()));
 }
 
 TEST_F(editorFixture, measuringBuildsTheFullestPanelAndLoadsNothing) {

@@ -2,6 +2,7 @@
 // will, and photographs its panels. scripts/editor_screenshots.sh keeps the pictures.
 
 #include "editorTesting.h"
+#include "support/gtk/gtkFunction.h"
 #include "support/varSubst.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "xmlconfig/editor/dataDistributionDialog.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -168,8 +170,8 @@ TEST_F(realSchemaFixture, aReplacedMonitorIsLabelledWithItsNewName) {
     shoot(*dialog, "monitor-replaced");
 }
 
-// A name with a line break shows on one line, with a mark for the break; the other rows keep
-// their height.
+// A name with a line break shows on one line, in the tree and in the panel's heading, with a mark
+// for the break; the other rows keep their height.
 TEST_F(realSchemaFixture, aNameWithALineBreakStaysOnOneLine) {
     openOn(R"xml(<qv-config recipient="ops@example.org" sender="quorvel@example.org"
         server="mail.example.org">
@@ -182,8 +184,78 @@ TEST_F(realSchemaFixture, aNameWithALineBreakStaysOnOneLine) {
     ASSERT_TRUE(tree()->GetBoundingRect(item("Studio B"), plain));
     EXPECT_LT(plain.height, 2 * tree()->GetCharHeight());
     ASSERT_TRUE(select(shown));
+    EXPECT_EQ("text:Monitored directory " + shown, panel().front());
     EXPECT_EQ("Studio A\n(backup)", control<xmlTextCtrl>("Name")->GetValue().utf8_string());
     shoot(*dialog, "monitor-name-with-line-break");
+}
+
+// A folder chosen with the chooser and the Return key, as a user chooses one: a folder whose path
+// the configuration can name fills the Directory field; for one it cannot name (a name that is not
+// UTF-8 text, a folder below such a name, a name with a character an XML file cannot carry) the
+// field keeps its value and a box says why.
+TEST_F(realSchemaFixture, aFolderTheConfigurationCannotNameLeavesTheDirectoryFieldAndSaysWhy) {
+    struct chooseCase {
+        const char* name; // below the scratch folder
+        const char* why;  // UTF-8; "@" stands for the scratch folder; empty: the field takes it
+        const char* picture;
+    };
+    const chooseCase cases[] = {
+        {"caf\xC3\xA9", "", nullptr},
+        {"caf\xE9",
+         "The name of @/caf\xEF\xBF\xBD is not valid UTF-8 text, so the configuration cannot name "
+         "this folder. Rename the folder to watch it.",
+         "monitor-folder-not-utf8"},
+        {"caf\xE9/studio",
+         "The path @/caf\xEF\xBF\xBD/studio passes through @/caf\xEF\xBF\xBD, whose name is not "
+         "valid UTF-8 text, so the configuration cannot name this folder. Rename that folder to "
+         "watch this one.",
+         nullptr},
+        {"line\x01"
+         "feed",
+         "The name of @/line\xEF\xBF\xBD"
+         "feed holds the character U+0001, which an XML file cannot carry, so the configuration "
+         "cannot name this folder. Rename the folder to watch it.",
+         nullptr},
+    };
+    const std::string named = scratch / "caf\xC3\xA9";
+    ASSERT_TRUE(select("Studio A"));
+    for (const chooseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch / c.name;
+        ASSERT_EQ(0, ::mkdir(path.c_str(), 0755));
+        guiTest::driveNextModal<wxDirDialog>([&](wxDirDialog& chooser) {
+            auto open =
+                gtkFunction<int (*)(void*, const char*)>("gtk_file_chooser_set_current_folder");
+            ASSERT_NE(nullptr, open);
+            open(chooser.GetHandle(), path.c_str());
+            ASSERT_TRUE(
+                guiTest::pumpUntil([&] { return guiTest::chosenDirectory(chooser) == path; }));
+            wxUIActionSimulator().Char(WXK_RETURN);
+            ASSERT_TRUE(guiTest::pumpUntil([&] { return !chooser.IsModal(); }));
+        });
+        std::string why;
+        if (*c.why != '\0') {
+            guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
+                why = box.GetMessage().utf8_string();
+                EXPECT_EQ("Configuration editor", box.GetTitle());
+                if (c.picture != nullptr) {
+                    shoot(*dialog, c.picture);
+                }
+                wxUIActionSimulator().Char(WXK_RETURN);
+                ASSERT_TRUE(guiTest::pumpUntil([&] { return !box.IsModal(); }));
+            });
+        }
+        guiTest::click(button("..."));
+        std::string expected = c.why;
+        for (std::size_t at = expected.find('@'); at != std::string::npos;
+             at = expected.find('@', at)) {
+            expected.replace(at, 1, scratch.path());
+        }
+        EXPECT_EQ(expected, why);
+        EXPECT_EQ(named, control<xmlTextCtrl>("Directory")->GetValue().utf8_string());
+    }
+    ASSERT_TRUE(select("Studio B"));
+    EXPECT_EQ(named, attribute(config.GetRoot()->GetChildren(), "dir"));
 }
 
 TEST_F(realSchemaFixture, copyToDialog) {

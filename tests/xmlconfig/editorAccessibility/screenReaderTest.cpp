@@ -106,9 +106,81 @@ TEST_F(screenReaderFixture, everyFieldIsHeardByItsLabel) {
     EXPECT_EQ((std::vector<std::string>{"text: N", "text: Note 2"}), described(note));
 }
 
+// A name with a line break is heard as the panel's heading shows it: on one line, with the mark
+// the tree shows for the break.
+TEST_F(screenReaderFixture, aHeadingIsHeardOnOneLineAsItIsShown) {
+    open(everyKind, R"xml(<station name="North&#10;(backup)"/>)xml");
+    dialog->SetTitle("Station editor");
+    const std::string shown = wxString(L"Station North\u21B5(backup)").utf8_string();
+    ASSERT_TRUE(select(shown));
+    ASSERT_EQ("text:" + shown, panel().front());
+    guiTest::pumpEvents();
+    const std::vector<const accessibleNode*> content = windowContent("Station editor");
+    const std::vector<std::string> labels = described(ofRoles(content, {"label"}));
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ("label: " + shown, labels.front());
+    for (const accessibleNode* o : content) {
+        EXPECT_EQ(std::string::npos, o->name.find('\n')) << o->role << ": " << o->name;
+    }
+}
+
 } // namespace
 
 namespace {
+
+// Items of a set with a template.
+const char* const choices = R"(<schema root-set="r">
+  <node name="r" label="Root" children="sequence" child-set="s" expand="true"><in set="r"/></node>
+  <node name="item" label="Item ${dir}" new-item-label="Recording folder"><in set="s"/>
+    <property name="dir" label="Dir"/></node>
+  <template set-name="s" label="Studio template"><item dir="/studio"/></template>
+</schema>)";
+
+// The choosers of the insert panel and of the replace part are heard by the label above them and,
+// once an entry is chosen with the keyboard, by that entry: the toolkit's tree shows a screen
+// reader nothing of its own.
+TEST_F(screenReaderFixture, theChoosersAreHeardByTheirLabelAndTheEntryChosen) {
+    struct chooserCase {
+        const char* item;
+        const char* name;
+        int downs;
+        const char* chosen;
+    };
+    const chooserCase cases[] = {
+        {"<Insert new node>", "Insert new item", 2, "Studio template"},
+        {"Item /a", "You can replace this item with", 4, "Recording folder"},
+    };
+    open(choices, R"(<r><item dir="/a"/></r>)");
+    dialog->SetTitle("Chooser editor");
+    for (const chooserCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(select(c.item));
+        wxTreeCtrl* chooser = dialog->shownChoiceTree();
+        ASSERT_NE(nullptr, chooser);
+        guiTest::pumpEvents();
+        auto heard = [&] {
+            std::vector<std::string> names;
+            for (const accessibleNode* o :
+                 ofRoles(windowContent("Chooser editor"), {"scroll pane", "panel"})) {
+                if (!o->name.empty()) {
+                    names.push_back(o->role + ": " + o->name);
+                }
+            }
+            return names;
+        };
+        EXPECT_EQ((std::vector<std::string>{std::string("scroll pane: ") + c.name,
+                                            std::string("panel: ") + c.name}),
+                  heard());
+        for (int down = 0; down < c.downs; ++down) {
+            const wxTreeItemId before = chooser->GetSelection();
+            guiTest::pressKeyOn(chooser, WXK_DOWN);
+            ASSERT_TRUE(guiTest::pumpUntil([&] { return chooser->GetSelection() != before; }));
+        }
+        ASSERT_EQ(c.chosen, chooser->GetItemText(chooser->GetSelection()).utf8_string());
+        const std::string named = std::string(c.name) + ": " + c.chosen;
+        EXPECT_EQ((std::vector<std::string>{"scroll pane: " + named, "panel: " + named}), heard());
+    }
+}
 
 const char* const items = R"(<schema root-set="r">
   <node name="r" label="Root" children="sequence" child-set="s"><in set="r"/></node>

@@ -2,7 +2,7 @@
 // carriage return as marks of their own, and every byte of no character and every other control
 // character as U+FFFD, each on its own where they stand side by side; and what the marks stand for.
 
-#include "wizard/folderNaming.h"
+#include "xmlconfig/editor/folderNaming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wizard/folderNaming.h"
+#include "xmlconfig/editor/folderNaming.h"
 
 #include "support/utf8Text.h"
 #include "xmlconfig/xmlElement.h"

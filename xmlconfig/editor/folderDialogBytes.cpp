@@ -1,4 +1,4 @@
-#include "wizard/folderDialogBytes.h"
+#include "xmlconfig/editor/folderDialogBytes.h"
 
 #include "support/gtk/gtkFunction.h"
 #include "xmlconfig/xmlElement.h"
