@@ -22,6 +22,8 @@ test_packages=(
   xclip e2fsprogs gdb libc6-dbg acl attr
   # An accessibility bus of the tests' own, read through AT-SPI as a screen reader reads it.
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
+  # A Latin-1 locale of the tests' own (localedef and the locale sources).
+  locales
 )
 
 packages=("${build_packages[@]}")

@@ -147,7 +147,7 @@ directoriesPage::directoriesPage(wxWizard* parent)
     loggerIni settings;
     const std::string localPath = settings.localPath();
     if (localPath.empty()) {
-        noRootReason = "the recorder's settings file " + toWide(loggerIni::loggerIniPath()) +
+        noRootReason = "the recorder's settings file " + readablePath(loggerIni::loggerIniPath()) +
                        " names none, as " + toWide(settings.whyNoLocalPath());
     }
     setRoot(localPath);
@@ -492,8 +492,8 @@ void directoriesPage::writeConfiguration(wxXmlNode* root) const {
         }
         wxString m = wxString::Format("%d", static_cast<int>(minutes));
         auto* monitor = new wxXmlNode(wxXML_ELEMENT_NODE, "monitor");
-        monitor->AddAttribute("name", toWide(row.name));
-        monitor->AddAttribute("dir", toWide(row.dir));
+        monitor->AddAttribute("name", folderText(row.name));
+        monitor->AddAttribute("dir", folderText(row.dir));
         monitor->AddAttribute("enable_monitoring", "true");
         monitor->AddAttribute("check_writable", "true");
         monitor->AddAttribute("check_silence", "true");

@@ -2,11 +2,11 @@
 // untested commit, the file the commit writes, and the commits that must not claim success.
 
 #include "mail/transferLimits.h"
-#include "platform/moduleFileName.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/childProcess.h"
+#include "tests/fixtures/childTest.h"
 #include "tests/fixtures/managedFile.h"
 #include "tests/fixtures/progressDialogs.h"
 #include "tests/fixtures/saveFaults.h"
@@ -485,7 +485,7 @@ namespace {
 // The child's half of the key-file test below: this test exists only in the copy of this program
 // that the test starts, with QV_ROOT set before the program starts and so before it takes its
 // cipher key.
-const char* const keyFileChild = "QV_WIZARD_KEY_FILE_CHILD";
+const childTest keyFileChild{"keyFileChild"};
 
 class commitWithFolderKey : public testing::Test {
     void TestBody() override {
@@ -498,11 +498,7 @@ class commitWithFolderKey : public testing::Test {
     }
 };
 
-const bool childRegistered =
-    std::getenv(keyFileChild) != nullptr &&
-    (testing::RegisterTest("keyFileChild", "commit", nullptr, nullptr, __FILE__, __LINE__,
-                           []() -> testing::Test* { return new commitWithFolderKey; }),
-     true);
+const bool childRegistered = keyFileChild.registerIn<commitWithFolderKey>(__FILE__, __LINE__);
 
 } // namespace
 
@@ -511,11 +507,8 @@ const bool childRegistered =
 TEST_F(saverPageTest, thePasswordIsEncipheredWithTheKeyFileOfTheConfigurationFolder) {
     const std::string keyText = "00112233445566778899AABBCCDDEEFF";
     root.write("etc/Quorvel/password.key", keyText + "\n");
-    char self[4096];
-    moduleFileName(self, sizeof self);
-    childProcess child({self, "--gtest_filter=keyFileChild.commit"}, root.path(),
-                       {std::string(keyFileChild) + "=1", "QV_ROOT=" + root.path()});
-    ASSERT_EQ(child.exitCode(), 0) << child.output() << child.errors();
+    auto child = keyFileChild.start(root.path(), {"QV_ROOT=" + root.path()});
+    ASSERT_EQ(child->exitCode(), 0) << child->output() << child->errors();
 
     wxXmlDocument written(configurationFile(root));
     ASSERT_TRUE(written.IsOk());
