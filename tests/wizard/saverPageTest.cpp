@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -477,6 +478,55 @@ TEST_F(saverPageTest, withoutAReadableSchemaNothingIsSaved) {
         EXPECT_EQ(w->current(), &w->saver());
         EXPECT_FALSE(exists(configurationFile(root)));
         EXPECT_TRUE(elsewhere.scCalls().empty());
+    }
+}
+
+// A schema that has no pass encipher the password (one that describes nothing, an install gone
+// wrong, or one without the password's onstore list) would leave it in the file in plain text:
+// the commit says so and saves nothing. An empty password is no secret, and is saved.
+TEST_F(saverPageTest, aPasswordThatNoPassEnciphersIsNeverWritten) {
+    const std::string installed =
+        scratchRoot::readAll(QV_BIN_DIR "/" + std::string(programFiles::schemaName));
+    const std::string::size_type listStart = installed.find("<onstore>");
+    const std::string::size_type listEnd = installed.find("</onstore>", listStart);
+    ASSERT_NE(listEnd, std::string::npos);
+    const std::string withoutOnstore =
+        installed.substr(0, listStart) + installed.substr(listEnd + std::strlen("</onstore>"));
+    struct schemaCase {
+        const char* name;
+        std::string schema;
+        const char* password;
+        bool saved;
+    };
+    const schemaCase cases[] = {
+        {"a schema that describes nothing", "<schema root-set=\"root\"/>", "s3cret", false},
+        {"no onstore list for the password", withoutOnstore, "s3cret", false},
+        {"no onstore list, and no password", withoutOnstore, "", true},
+    };
+    for (const schemaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(configurationFile(root).c_str());
+        programFolder elsewhere(programFolder::schemaMissing);
+        std::ofstream(elsewhere.schemaPath()) << c.schema;
+        open();
+        w->goToSaver();
+        w->mail().passwordText->SetValue(c.password);
+        if (c.saved) {
+            commit();
+            EXPECT_EQ(w->current(), w->last());
+            EXPECT_NE(configuration().find("password=\"\""), std::string::npos) << configuration();
+            w.reset();
+            continue;
+        }
+        wxTEST_DIALOG(w->next(), question(wxID_YES),
+                      expectBox("Error", "The schema file " + elsewhere.schemaPath() +
+                                             " does not have the SMTP password enciphered: it "
+                                             "would be stored in plain text, so the "
+                                             "configuration was not saved."));
+        EXPECT_EQ(w->current(), &w->saver());
+        EXPECT_FALSE(exists(configurationFile(root)));
+        EXPECT_TRUE(elsewhere.scCalls().empty());
+        w.reset();
     }
 }
 

@@ -43,7 +43,8 @@ TEST(guiStartup, filesAreTakenFromTheProgramFilesOwnFolder) {
 }
 
 // The wizard says that its schema file cannot be used before the user fills in any page: no
-// wizard opens, and the program ends with 1. With the schema, the wizard opens.
+// wizard opens, and the program ends with 1. A schema that describes nothing would have no pass
+// encipher the password. With the schema, the wizard opens.
 TEST(wizardStart, aSchemaThatCannotBeLoadedIsNamedBeforeTheFirstPage) {
     struct startCase {
         programFolder::schemaFile schema;
@@ -57,6 +58,9 @@ TEST(wizardStart, aSchemaThatCannotBeLoadedIsNamedBeforeTheFirstPage) {
         {programFolder::schemaDamaged, true,
          "The schema file {schema} cannot be loaded: it is not well-formed XML (XML parsing "
          "error: 'no element found' at line 1)."},
+        {programFolder::schemaDescribingNothing, true,
+         "The schema file {schema} cannot be used: it does not describe the configuration's root "
+         "element \"qv-config\"."},
         {programFolder::schemaInstalled, false,
          "The folder of this program cannot be found (/proc/self/exe gives no usable path), so "
          "neither its schema file nor sc can be found there."},
@@ -77,10 +81,11 @@ TEST(wizardStart, aSchemaThatCannotBeLoadedIsNamedBeforeTheFirstPage) {
         wxTEST_DIALOG(EXPECT_TRUE(wxGetApp().OnInit()),
                       expectBox("Error", wxString::FromUTF8(message), wxOK | wxCENTRE, wxID_OK,
                                 wxICON_ERROR));
-        EXPECT_EQ(wxGetApp().OnRun(), 1);
         for (wxWindow* window : wxTopLevelWindows) {
-            EXPECT_EQ(dynamic_cast<qvConfigWizard*>(window), nullptr);
+            // With a wizard open, OnRun would run its event loop for good.
+            ASSERT_EQ(dynamic_cast<qvConfigWizard*>(window), nullptr);
         }
+        EXPECT_EQ(wxGetApp().OnRun(), 1);
     }
     programFolder installed;
     EXPECT_TRUE(wxGetApp().OnInit());
@@ -160,6 +165,7 @@ TEST(wizardProgram, foundThroughALinkOrPathItUsesOnlyTheSchemaBesideItsProgramFi
         {installedElsewhere::schemaInstalled, true, "OVN Quorvel configuration"},
         {installedElsewhere::schemaMissing, false, "Error"},
         {installedElsewhere::schemaDamaged, true, "Error"},
+        {installedElsewhere::schemaDescribingNothing, false, "Error"},
     };
     for (const startCase& c : cases) {
         SCOPED_TRACE(std::string(c.shown) + (c.throughPath ? " through PATH" : " through a link"));
