@@ -14,7 +14,6 @@
 #include "xmlconfig/xmlElement.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
@@ -61,11 +60,6 @@ bool written(const channelRow& row) {
 
 bool isUnnameable(const channelRow& row) {
     return !row.unnameable.empty();
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 wxString folders(std::size_t count) {
@@ -514,9 +508,7 @@ wxString directoriesPage::whyNothingIsWatched() const {
     if (rootBytes.empty()) {
         return "No folder would be watched: no folder was chosen, and " + noRootReason + ".";
     }
-    if (std::any_of(all.begin(), all.end(), written) ||
-        std::none_of(all.begin(), all.end(),
-                     [](const channelRow& row) { return isDirectory(row.dir); })) {
+    if (std::any_of(all.begin(), all.end(), written)) {
         return wxString();
     }
     auto firstUnnameable = std::find_if(all.begin(), all.end(), isUnnameable);

@@ -247,16 +247,16 @@ TEST_F(saverPageTest, anUntestedCommitAsksFirst) {
               (std::vector<std::string>{"control Quorvel paramchange|" + root.path()}));
 }
 
-// A commit that would watch no folder, while the page lists folders on disk or lists none at all,
-// asks first and says why; No keeps the wizard on the page and writes nothing, Yes writes the file
-// without a monitor.
+// A commit that would watch no folder, whether the page lists folders on disk, a root that does
+// not exist yet, or none at all, asks first and says why; No keeps the wizard on the page and
+// writes nothing, Yes writes the file without a monitor.
 TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
     const std::string notNamed = " is not valid UTF-8 text, so the configuration cannot name this "
                                  "folder. Rename the folder to watch it";
     struct nothingCase {
         const char* name;
         std::function<std::string()> arrange; // gives the reason asked about
-        std::function<void(directoriesPage&)> change;
+        std::function<void(wizardDriver&)> change;
     };
     auto station = [this](const std::string& name, const std::vector<std::string>& channels) {
         for (const std::string& channel : channels) {
@@ -265,11 +265,12 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
         root.write("etc/logger.ini",
                    "[storage paths]\nLocalPath=" + root / ("recordings/" + name) + "\n");
     };
-    auto untickAll = [](directoriesPage& page) {
-        for (std::size_t row = 0; row < page.channels().size(); ++row) {
-            page.tick(row, false);
+    auto untickAll = [](wizardDriver& wizard) {
+        for (std::size_t row = 0; row < wizard.dirs().channels().size(); ++row) {
+            wizard.dirs().tick(row, false);
         }
     };
+    auto nothing = [](wizardDriver&) {};
     const nothingCase cases[] = {
         {"a root whose name is not valid text",
          [&] {
@@ -278,7 +279,7 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     "folders. The name of " +
                     root / "recordings/caf\xEF\xBF\xBDroot" + notNamed + ".";
          },
-         [](directoriesPage&) {}},
+         nothing},
         {"every folder unticked",
          [&] {
              station("station", {"ch1"});
@@ -296,6 +297,18 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     "own.";
          },
          untickAll},
+        {"a root that does not exist yet, its tick cleared with Space",
+         [&] {
+             root.write("etc/logger.ini",
+                        "[storage paths]\nLocalPath=" + root / "recordings/not yet" + "\n");
+             return std::string("No folder would be watched: no folder is ticked.");
+         },
+         [](wizardDriver& wizard) {
+             ASSERT_EQ(wizard.dirs().channels().size(), 1u);
+             wizard.selectRowWithKeys(0);
+             wxUIActionSimulator().Char(WXK_SPACE);
+             ASSERT_TRUE(guiTest::pumpUntil([&] { return !wizard.dirs().channels()[0].ticked; }));
+         }},
         {"no root, as there is no logger.ini",
          [&] {
              ::unlink((root / "etc/logger.ini").c_str());
@@ -303,7 +316,7 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     "settings file " +
                     root / "etc/logger.ini" + " names none, as it does not exist.";
          },
-         [](directoriesPage&) {}},
+         nothing},
         {"no root, as logger.ini has no LocalPath",
          [&] {
              root.write("etc/logger.ini", "[storage paths]\nRemotePath=/srv/rec\n");
@@ -312,7 +325,7 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     root / "etc/logger.ini" +
                     " names none, as its section [storage paths] has no key LocalPath.";
          },
-         [](directoriesPage&) {}},
+         nothing},
     };
     for (const nothingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,14 +333,14 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
         const std::string reason = c.arrange();
         open();
         w->goToDirectories();
-        c.change(w->dirs());
+        c.change(*w);
         w->next();
         ASSERT_EQ(w->current(), &w->saver());
         const wxString asked =
             wxString::FromUTF8(reason + "\n\nSave a configuration that watches no folder?");
         wxTEST_DIALOG(w->next(), question(wxID_YES),
                       expectBox("No folder to watch", asked, wxYES_NO, wxID_NO, wxICON_QUESTION));
-        EXPECT_EQ(w->current(), &w->saver());
+        ASSERT_EQ(w->current(), &w->saver());
         EXPECT_FALSE(exists(configurationFile(root)));
         wxTEST_DIALOG(w->next(), question(wxID_YES),
                       expectBox("No folder to watch", asked, wxYES_NO, wxID_YES));
