@@ -179,5 +179,30 @@ TEST(wizardProgram, foundThroughALinkOrPathItUsesOnlyTheSchemaBesideItsProgramFi
         EXPECT_EQ(wizard->exitCode(), c.schema == installedElsewhere::schemaInstalled ? 0 : 1)
             << wizard->errors();
         EXPECT_FALSE(windowShown(title));
+        EXPECT_FALSE(exists(configurationFile(root))) << "nothing is written";
+    }
+}
+
+// Where the program's own path cannot be read as text, the box says which path and why, with
+// each byte that is no text as an octal escape; a path that cannot be read at all is named as
+// such.
+TEST(guiStartup, anUnknownProgramFolderIsExplained) {
+    const wxString consequence = ", so neither its schema file nor sc can be found there.";
+    const std::pair<std::string, wxString> cases[] = {
+        {"", "The folder of this program cannot be found (/proc/self/exe gives no usable path)" +
+                 consequence},
+        {"/opt/caf\xE9/bin/qv_configuration_wizard",
+         "The folder of this program cannot be used: the program lies at "
+         "/opt/caf\\351/bin/qv_configuration_wizard, a path that is not valid UTF-8 text" +
+             consequence + " Install the programs in a folder whose path is UTF-8."},
+        {"/opt/\xC3\xA9t\xC3/bin/qv_service_configurator",
+         wxString::FromUTF8("The folder of this program cannot be used: the program lies at "
+                            "/opt/\xC3\xA9t\\303/bin/qv_service_configurator, a path that is not "
+                            "valid UTF-8 text") +
+             consequence + " Install the programs in a folder whose path is UTF-8."},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(whyNoProgramDirectory(path), message);
     }
 }
