@@ -14,6 +14,8 @@ build_packages=(
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
   libunwind-dev libdw-dev binutils
+  # What a screen reader hears of a list's cells is set through ATK's own object model.
+  libatk1.0-dev
 )
 # Only the tests and the screenshots, and clang-format for the sources.
 test_packages=(
