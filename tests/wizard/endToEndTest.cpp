@@ -100,39 +100,53 @@ TEST_F(wizardWithService, theCommitMakesTheRunningServiceReloadAndWatchTheNewDir
 }
 
 // Under an admin's legacy Latin-1 locale the wizard writes each folder as it is on disk, and the
-// service started on that file watches those very folders.
+// service started on that file watches those very folders: below a root that logger.ini names in
+// bytes read one for one, and in text after a byte-order mark.
 TEST_F(wizardWithService, underALatin1LocaleEachFolderIsWrittenAsItIsOnDisk) {
     latin1Locale locale;
     ASSERT_EQ(locale.problem(), "");
-    for (const std::string& name : channelNames) {
-        root.makeDirectories("recordings/station/" + name);
-    }
-    root.write("etc/logger.ini",
-               "[storage paths]\nLocalPath=" + root / "recordings/station" + "\n");
-    auto wizard = latin1Child.start(root.path(), locale.variables());
-    ASSERT_EQ(wizard->exitCode(std::chrono::seconds(120)), 0)
-        << wizard->output() << wizard->errors();
+    struct iniCase {
+        const char* name;
+        const char* start;
+        std::string station;
+    };
+    const iniCase cases[] = {
+        {"read byte for byte", "", "recordings/st\xC3\xA4tion"},
+        {"after a byte-order mark", "\xEF\xBB\xBF", "recordings/st\xC3\xA4tion-2"},
+    };
+    for (const iniCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : channelNames) {
+            root.makeDirectories(c.station + "/" + name);
+        }
+        root.write("etc/logger.ini",
+                   c.start + ("[storage paths]\nLocalPath=" + root / c.station + "\n"));
+        ::unlink(configurationFile(root).c_str());
+        auto wizard = latin1Child.start(root.path(), locale.variables());
+        ASSERT_EQ(wizard->exitCode(std::chrono::seconds(120)), 0)
+            << wizard->output() << wizard->errors();
 
-    // The file holds each folder's bytes, as UTF-8 text; the minutes typed for the second row.
-    std::vector<std::string> sorted = channelNames;
-    std::sort(sorted.begin(), sorted.end());
-    const std::string written = scratchRoot::readAll(configurationFile(root));
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        SCOPED_TRACE(sorted[i]);
-        EXPECT_NE(written.find(monitorLine(sorted[i], root / ("recordings/station/" + sorted[i]),
-                                           i == 1 ? "15" : "60")),
-                  std::string::npos)
-            << written;
-    }
-    EXPECT_EQ(written.find("dir=\"" + root / "recordings/station\""), std::string::npos)
-        << "the root's tick was cleared";
+        // The file holds each folder's bytes, as UTF-8 text; the minutes typed for the second row.
+        std::vector<std::string> sorted = channelNames;
+        std::sort(sorted.begin(), sorted.end());
+        const std::string written = scratchRoot::readAll(configurationFile(root));
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            SCOPED_TRACE(sorted[i]);
+            EXPECT_NE(written.find(monitorLine(sorted[i], root / (c.station + "/" + sorted[i]),
+                                               i == 1 ? "15" : "60")),
+                      std::string::npos)
+                << written;
+        }
+        EXPECT_EQ(written.find("dir=\"" + root / c.station + "\""), std::string::npos)
+            << "the root's tick was cleared";
 
-    auto service = startService();
-    ASSERT_TRUE(waitUntilRunning()) << service->errors();
-    for (const std::string& name : channelNames) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(noticesAudioIn(root / ("recordings/station/" + name)));
+        auto service = startService();
+        ASSERT_TRUE(waitUntilRunning()) << service->errors();
+        for (const std::string& name : channelNames) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(noticesAudioIn(root / (c.station + "/" + name)));
+        }
+        kill(service->id(), SIGTERM);
+        EXPECT_EQ(service->exitCode(), 0);
     }
-    kill(service->id(), SIGTERM);
-    EXPECT_EQ(service->exitCode(), 0);
 }
