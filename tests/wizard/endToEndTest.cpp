@@ -43,6 +43,13 @@ class commitUnderLatin1 : public testing::Test {
                 << "shown as the name it is";
             EXPECT_EQ(page.channels()[i + 1].unnameable, "");
         }
+        // The folder dialog starts at the root, as the bytes on disk.
+        guiTest::driveNextModal<wxDirDialog>([&](wxDirDialog& dialog) {
+            EXPECT_TRUE(guiTest::pumpUntil(
+                [&] { return guiTest::chosenDirectory(dialog) == page.root(); }));
+            guiTest::answerDialog(dialog, wxID_CANCEL);
+        });
+        guiTest::click(dynamic_cast<wxButton*>(page.FindWindow(1)));
         // The root is not watched on its own: each channel's audio is noticed by its own unit.
         w.selectRowWithKeys(0);
         wxUIActionSimulator().Char(WXK_SPACE);
