@@ -35,7 +35,7 @@ AtkStateSet* correctedStates(AtkObject* cell) {
     asking = foundOn;
     AtkStateSet* states = own != nullptr ? own(cell) : atk_state_set_new();
     asking = outer;
-    if (g_object_get_data(G_OBJECT(cell), unusableMark) != nullptr) {
+    if (states != nullptr && g_object_get_data(G_OBJECT(cell), unusableMark) != nullptr) {
         atk_state_set_remove_state(states, ATK_STATE_SENSITIVE);
         atk_state_set_remove_state(states, ATK_STATE_ENABLED);
     }
