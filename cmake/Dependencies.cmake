@@ -14,6 +14,10 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS core adv base xml)
 add_library(qv_wx_gui INTERFACE)
 target_link_libraries(qv_wx_gui INTERFACE qv_wx_base ${wxWidgets_LIBRARIES})
 
+# What GTK tells screen readers, where the toolkit offers no way to change it: ATK's objects.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ATK REQUIRED IMPORTED_TARGET atk)
+
 find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread)
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)

@@ -22,11 +22,8 @@ wxString loadForEditing(xmlConfiguration& configuration, const wxString& schemaP
         }
         return problem;
     }
-    xmlSchemaIndex index;
-    index.root = configuration.schema.GetRoot();
-    index.build();
     wxXmlNode* root = configuration.config.GetRoot();
-    if (index.rootDefinition(root) == nullptr) {
+    if (!schemaDescribesRoot(configuration.schema, root)) {
         return "The configuration file " + configPath + " cannot be edited: the schema file " +
                schemaPath + " does not describe its root element \"" + root->GetName() + "\".";
     }

@@ -15,6 +15,8 @@ build_packages=(
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libmimetic-dev libcurl4-openssl-dev openssl ca-certificates tzdata
   libunwind-dev libdw-dev binutils
+  # What a screen reader hears of a list's cells is set through ATK's own object model.
+  libatk1.0-dev
 )
 # Only the tests and the screenshots, and clang-format for the sources.
 test_packages=(
@@ -25,6 +27,8 @@ test_packages=(
   iproute2
   # An accessibility bus of the tests' own, read through AT-SPI as a screen reader reads it.
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
+  # A Latin-1 locale of the tests' own (localedef and the locale sources).
+  locales
 )
 
 packages=("${build_packages[@]}")

@@ -5,7 +5,9 @@
 # names of 130 and 200 characters, with a folder and with a root whose names are not valid UTF-8,
 # and with the tooltips of a long path and of a greyed row, without folders (no logger.ini, or no
 # LocalPath in it), with the note below the list for a greyed row and for names with a tab and a
-# line feed, into the folder given (default: build/screenshots). It does so again on screens of
+# line feed, after an invalid value, and the boxes that refuse a schema file that describes
+# nothing, a commit that would store the password in plain text and a program in a folder whose
+# path is not UTF-8, into the folder given (default: build/screenshots). It does so again on screens of
 # 1024x600 and 1366x768, whose pictures are named after the screen, and takes every page where GTK
 # draws twice as large (GDK_SCALE=2, pictures named 2x-...). The layout of each page is checked on
 # the way, that the wizard and its tooltips stay within the screen, and that its picture shows

@@ -2,6 +2,7 @@
 
 #include "support/gtk/gtkFunction.h"
 
+#include <string>
 #include <wx/dataview.h>
 
 namespace {
@@ -73,6 +74,23 @@ void editCell(wxDataViewCtrl& list, const wxDataViewItem& item, wxDataViewColumn
     if (area != nullptr && focus != nullptr) {
         focus(area(column.GetGtkHandle()), column.GetRenderer()->GetGtkHandle());
     }
+}
+
+void focusCell(wxDataViewCtrl& list, const wxDataViewItem& item, wxDataViewColumn& column) {
+    list.SetFocus();
+    list.Select(item);
+    list.SetCurrentItem(item);
+    // The toolkit's current item is a row: GTK's cursor takes the column too.
+    auto path = gtkFunction<void* (*)(const char*)>("gtk_tree_path_new_from_string");
+    auto setCursor = gtkFunction<void (*)(void*, void*, void*, int)>("gtk_tree_view_set_cursor");
+    auto release = gtkFunction<void (*)(void*)>("gtk_tree_path_free");
+    auto* rows = dynamic_cast<wxDataViewListModel*>(list.GetModel());
+    if (path == nullptr || setCursor == nullptr || release == nullptr || rows == nullptr) {
+        return;
+    }
+    void* at = path(std::to_string(rows->GetRow(item)).c_str());
+    setCursor(list.GtkGetTreeView(), at, column.GetGtkHandle(), 0);
+    release(at);
 }
 
 void keepTypedText(wxDataViewRenderer& renderer) {

@@ -10,6 +10,10 @@ class wxDataViewRenderer;
 // instead of moving to the next row; the cell is focused here, so that the arrows work at once.
 void editCell(wxDataViewCtrl& list, const wxDataViewItem& item, wxDataViewColumn& column);
 
+// Gives the keyboard's focus to a cell of the list, the row selected, as the arrow keys leave
+// it: Enter then types into that cell, and a screen reader names it.
+void focusCell(wxDataViewCtrl& list, const wxDataViewItem& item, wxDataViewColumn& column);
+
 // Keeps what is typed into the renderer's cells however the typing ends. GTK drops the text of a
 // cell whose field loses the focus (a click on Next, Back or any other control, Tab, another
 // window): the model would keep the old value, and the user would never learn that the typed one

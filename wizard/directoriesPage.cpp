@@ -14,7 +14,6 @@
 #include "xmlconfig/xmlElement.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
@@ -63,11 +62,6 @@ bool isUnnameable(const channelRow& row) {
     return !row.unnameable.empty();
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 wxString folders(std::size_t count) {
     return wxString::Format(count == 1 ? "%zu folder" : "%zu folders", count);
 }
@@ -89,6 +83,8 @@ directoriesPage::directoriesPage(wxWizard* parent)
     rootPath = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                               wxTE_READONLY, wxDefaultValidator, "text");
     rootRow->Add(rootPath, 1, wxALL | wxEXPAND, 5);
+    // No label stands beside the field; its tooltip, the whole path, is what it holds.
+    setScreenReaderName(rootPath, "Folder of the recordings");
     rootRow->Add(new wxButton(this, chooseButtonId, "Choose...", wxDefaultPosition, wxDefaultSize,
                               0, wxDefaultValidator, "button"),
                  0, wxALL, 5);
@@ -124,6 +120,7 @@ directoriesPage::directoriesPage(wxWizard* parent)
         channelView->AppendTextColumn(spokenLabel(minutesHeading), channelList::minutesColumn,
                                       wxDATAVIEW_CELL_EDITABLE, minutesWidth, wxALIGN_LEFT, 0);
     keepTypedText(*minutes->GetRenderer());
+    nameTypingFields(*minutes->GetRenderer(), spokenLabel(minutesHeading));
     headings->AddSpacer(wxDVC_TOGGLE_DEFAULT_WIDTH + listFrame);
     headings->Add(channelHeading, 0, 0, 0);
     headings->Add(new wxStaticText(this, wxID_ANY, minutesHeading), 0, 0, 0);
@@ -147,7 +144,7 @@ directoriesPage::directoriesPage(wxWizard* parent)
     loggerIni settings;
     const std::string localPath = settings.localPath();
     if (localPath.empty()) {
-        noRootReason = "the recorder's settings file " + toWide(loggerIni::loggerIniPath()) +
+        noRootReason = "the recorder's settings file " + readablePath(loggerIni::loggerIniPath()) +
                        " names none, as " + toWide(settings.whyNoLocalPath());
     }
     setRoot(localPath);
@@ -230,16 +227,19 @@ wxString directoriesPage::whyNoFolderIsListed() const {
 }
 
 void directoriesPage::describeRows() {
-    // A screen reader hears each tick as the channel it ticks, and a row's note as its
-    // description, wherever it stands in the row.
+    // A screen reader hears each tick as the channel it ticks, a row's note as its description,
+    // wherever it stands in the row, and a greyed row as unusable in each of its cells.
     for (std::size_t i = 0; i < channels().size(); ++i) {
         const channelRow& row = channels()[i];
         const auto index = static_cast<unsigned>(i);
-        setScreenReaderCell(channelView, index, channelList::tickColumn, row.label, row.note);
+        const bool usable = row.unnameable.empty();
+        setScreenReaderCell(channelView, index, channelList::tickColumn, row.label, row.note,
+                            usable);
         if (!row.note.empty()) {
-            setScreenReaderCell(channelView, index, channelList::labelColumn, wxString(), row.note);
+            setScreenReaderCell(channelView, index, channelList::labelColumn, wxString(), row.note,
+                                usable);
             setScreenReaderCell(channelView, index, channelList::minutesColumn, wxString(),
-                                row.note);
+                                row.note, usable);
         }
     }
 }
@@ -471,13 +471,19 @@ void directoriesPage::onLeaving(wxWizardEvent& event) {
 
 bool directoriesPage::action() {
     finishTyping();
-    for (const channelRow& row : channels()) {
+    for (std::size_t i = 0; i < channels().size(); ++i) {
+        const channelRow& row = channels()[i];
         long minutes;
         if (row.ticked && !validMinutes(row, minutes)) {
             wxMessageBox(
                 wxString::Format("Invalid value \"%s\" for maximum silence interval of line %s.",
-                                 row.minutes, toWide(row.name)),
+                                 row.minutes, readablePath(row.name)),
                 "Error", wxOK | wxCENTRE, nullptr);
+            // Back to the value to mend: left on Next, the keyboard's Enter would only bring the
+            // box again.
+            focusCell(*channelView, rows->GetItem(static_cast<unsigned>(i)),
+                      *channelView->GetColumn(channelList::minutesColumn));
+            showRowNote();
             return false;
         }
     }
@@ -492,8 +498,8 @@ void directoriesPage::writeConfiguration(wxXmlNode* root) const {
         }
         wxString m = wxString::Format("%d", static_cast<int>(minutes));
         auto* monitor = new wxXmlNode(wxXML_ELEMENT_NODE, "monitor");
-        monitor->AddAttribute("name", toWide(row.name));
-        monitor->AddAttribute("dir", toWide(row.dir));
+        monitor->AddAttribute("name", folderText(row.name));
+        monitor->AddAttribute("dir", folderText(row.dir));
         monitor->AddAttribute("enable_monitoring", "true");
         monitor->AddAttribute("check_writable", "true");
         monitor->AddAttribute("check_silence", "true");
@@ -514,9 +520,7 @@ wxString directoriesPage::whyNothingIsWatched() const {
     if (rootBytes.empty()) {
         return "No folder would be watched: no folder was chosen, and " + noRootReason + ".";
     }
-    if (std::any_of(all.begin(), all.end(), written) ||
-        std::none_of(all.begin(), all.end(),
-                     [](const channelRow& row) { return isDirectory(row.dir); })) {
+    if (std::any_of(all.begin(), all.end(), written)) {
         return wxString();
     }
     auto firstUnnameable = std::find_if(all.begin(), all.end(), isUnnameable);

@@ -43,8 +43,7 @@ public:
     void writeConfiguration(wxXmlNode* root) const;
 
     // Why the configuration would watch nothing: no folder is listed, or none of the listed
-    // folders that exist is ticked and can be named; empty when it watches a folder, or when none
-    // of the listed folders exists.
+    // folders is ticked and can be named; empty when it watches a folder.
     wxString whyNothingIsWatched() const;
 
     // The rows in order, and a change of one as a click or a key in the list makes it; false for

@@ -66,7 +66,9 @@ std::string loggerIni::localPath() {
     file->SetPath("/storage paths");
     const wxString value = file->Read("LocalPath", wxString());
     if (!byteForByte) {
-        return toNarrow(value);
+        // Text after a byte-order mark names the folder whose bytes are that text in UTF-8, as
+        // the file system holds names beyond ASCII; the locale's encoding would name another.
+        return value.utf8_string();
     }
     const wxCharBuffer path = value.mb_str(wxConvISO8859_1);
     return std::string(path.data(), path.length());

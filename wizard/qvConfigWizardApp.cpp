@@ -1,7 +1,10 @@
 #include "wizard/qvConfigWizardApp.h"
 
+#include "service/configdir/configurationDirectory.h"
 #include "wizard/actionPage.h"
 #include "wizard/qvConfigWizard.h"
+#include "wizard/saverPage.h"
+#include "xmlconfig/xmlSchemaIndex.h"
 
 #include <wx/xml/xml.h>
 
@@ -10,9 +13,16 @@ wxBEGIN_EVENT_TABLE(qvConfigWizardApp, qvGuiApp)
 wxEND_EVENT_TABLE()
 
 bool qvConfigWizardApp::OnInit() {
-    // Said before the user fills in a page: without the schema nothing could be saved.
+    // Said before the user fills in a page: without the schema nothing could be saved, and a
+    // schema that does not describe the configuration would have no pass encipher its password.
     wxXmlDocument schema;
-    const wxString problem = loadProgramSchema(schema);
+    wxString problem = loadProgramSchema(schema);
+    const wxXmlNode written(wxXML_ELEMENT_NODE, configurationRoot);
+    if (problem.empty() && !schemaDescribesRoot(schema, &written)) {
+        problem = "The schema file " + fileInDirectory(getProgramDirectory(), schemaFileName) +
+                  " cannot be used: it does not describe the configuration's root element \"" +
+                  configurationRoot + "\".";
+    }
     opened = problem.empty();
     if (!opened) {
         showErrorBox(problem);

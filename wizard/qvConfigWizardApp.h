@@ -8,9 +8,9 @@ class wxWizardEvent;
 // action on a forward move away from it.
 class qvConfigWizardApp : public qvGuiApp {
 public:
-    // Opens the wizard on its first page once the schema file beside the program has loaded; when
-    // it cannot, an "Error" box names the file and the reason and no wizard opens. Arguments are
-    // not parsed: all of them are ignored.
+    // Opens the wizard on its first page once the schema file beside the program has loaded and
+    // describes the configuration the wizard writes; when it cannot, an "Error" box names the
+    // file and the reason and no wizard opens. Arguments are not parsed: all of them are ignored.
     bool OnInit() override;
 
     // The toolkit's event loop while the wizard is open; 1 when it never opened.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -45,6 +46,34 @@ bool loadSchema(wxXmlDocument& schema, const wxString& path) {
               "was not saved.");
     return false;
 }
+
+// The program's password transform, which notes what it enciphered: a schema whose onstore pass
+// does not encipher the password would leave it in the file in plain text.
+class encipheringWitness : public transformClosure {
+public:
+    std::string operator()(std::pair<std::string, std::string> operationAndValue) override {
+        const bool enciphers = operationAndValue.first == "encrypt-password";
+        const std::string plain = operationAndValue.second;
+        std::string result = (*passwordTransformer)(std::move(operationAndValue));
+        if (enciphers) {
+            enciphered.emplace_back(plain, result);
+        }
+        return result;
+    }
+
+    // Whether the root holds no password, or one enciphered from the password given.
+    bool storesEnciphered(wxXmlNode* root, const std::string& password) const {
+        if (!root->HasAttribute("password")) {
+            return true;
+        }
+        const std::string stored = xmlAttribute(root, "password").asString();
+        return std::find(enciphered.begin(), enciphered.end(), std::make_pair(password, stored)) !=
+               enciphered.end();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> enciphered;
+};
 
 const char* const passedAdvice =
     "The mail sending system indicates the message has been sent. Please check your inbox and "
@@ -140,18 +169,28 @@ bool saverPage::action() {
                      "No folder to watch", wxYES_NO | wxICON_QUESTION, nullptr) != wxYES) {
         return false;
     }
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "qv-config");
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, configurationRoot);
     mailPage->writeConfiguration(root);
     dirsPage->writeConfiguration(root);
+    const std::string password = xmlAttribute(root, "password").asString();
 
     xmlConfiguration configuration;
     configuration.config.SetRoot(root);
-    configuration.transform = passwordTransformer;
+    encipheringWitness transform;
+    configuration.transform = &transform;
     wxString programDirectory = wxGetApp().getProgramDirectory();
-    if (!loadSchema(configuration.schema, fileInDirectory(programDirectory, schemaFileName))) {
+    const wxString schemaPath = fileInDirectory(programDirectory, schemaFileName);
+    if (!loadSchema(configuration.schema, schemaPath)) {
         return false;
     }
     configuration.applyOnStore();
+    // An empty password is no secret.
+    if (!password.empty() && !transform.storesEnciphered(root, password)) {
+        showError("The schema file " + schemaPath +
+                  " does not have the SMTP password enciphered: it would be stored in plain "
+                  "text, so the configuration was not saved.");
+        return false;
+    }
 
     std::string path = toNarrow(configurationFilePath());
     fileSaveResult saved = saveXmlFile(configuration.config, path);

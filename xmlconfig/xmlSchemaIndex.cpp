@@ -79,6 +79,13 @@ wxXmlNode* xmlSchemaIndex::rootDefinition(const wxXmlNode* root) const {
     return definitionOf(rootSet, root);
 }
 
+bool schemaDescribesRoot(const wxXmlDocument& schema, const wxXmlNode* root) {
+    xmlSchemaIndex index;
+    index.root = schema.GetRoot();
+    index.build();
+    return index.rootDefinition(root) != nullptr;
+}
+
 std::string xmlSchemaIndex::childSet(wxXmlNode* child, wxXmlNode* parentDefinition,
                                      wxXmlNode* parentElement) const {
     if (parentElement == nullptr) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+class wxXmlDocument;
 class wxXmlNode;
 
 // Lookup of a schema's node definitions and templates by set and name. It points into the schema
@@ -51,3 +52,8 @@ public:
     std::map<std::string, std::list<wxXmlNode*>> templatesBySet;
     std::map<std::string, wxXmlNode*> defaultTemplateBySet;
 };
+
+// Whether the schema document describes the element as a configuration's root: a schema file
+// that describes nothing (an install gone wrong) runs no pass over a configuration, and so
+// enciphers no password.
+bool schemaDescribesRoot(const wxXmlDocument& schema, const wxXmlNode* root);

@@ -1,5 +1,6 @@
 #include "support/gtk/screenReaderNames.h"
 
+#include "support/gtk/cellUsability.h"
 #include "support/gtk/gtkFunction.h"
 
 #include <wx/dataview.h>
@@ -37,6 +38,16 @@ void setDescription(void* object, const wxString& description) {
     }
 }
 
+void onTypingStarted(void*, void* field, const char*, void* name) {
+    setName(accessibleOf(field), wxString::FromUTF8(static_cast<const char*>(name)));
+}
+
+void releaseName(void* name, void*) {
+    if (auto release = gtkFunction<void (*)(void*)>("g_free")) {
+        release(name);
+    }
+}
+
 } // namespace
 
 wxString spokenLabel(const wxString& label) {
@@ -66,7 +77,7 @@ void nameAfterLabel(wxWindow* control, wxStaticText* label) {
 }
 
 void setScreenReaderCell(wxDataViewCtrl* list, unsigned row, unsigned column, const wxString& name,
-                         const wxString& description) {
+                         const wxString& description, bool usable) {
 #ifdef __WXGTK__
     auto cellAt = gtkFunction<void* (*)(void*, int, int)>("atk_table_ref_at");
     auto release = gtkFunction<void (*)(void*)>("g_object_unref");
@@ -80,9 +91,26 @@ void setScreenReaderCell(wxDataViewCtrl* list, unsigned row, unsigned column, co
             setName(cell, name);
         }
         setDescription(cell, description);
+        setCellUsable(cell, usable);
         release(cell);
     }
 #else
-    (void)list, (void)row, (void)column, (void)name, (void)description;
+    (void)list, (void)row, (void)column, (void)name, (void)description, (void)usable;
+#endif
+}
+
+void nameTypingFields(wxDataViewRenderer& renderer, const wxString& name) {
+#ifdef __WXGTK__
+    auto copy = gtkFunction<void* (*)(const char*)>("g_strdup");
+    auto connect = gtkFunction<unsigned long (*)(void*, const char*, void*, void*, void*, int)>(
+        "g_signal_connect_data");
+    if (copy != nullptr && connect != nullptr) {
+        // The renderer keeps the name as long as it lives.
+        connect(renderer.GetGtkHandle(), "editing-started",
+                reinterpret_cast<void*>(onTypingStarted), copy(name.utf8_str()),
+                reinterpret_cast<void*>(releaseName), 0);
+    }
+#else
+    (void)renderer, (void)name;
 #endif
 }

@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 class wxDataViewCtrl;
+class wxDataViewRenderer;
 class wxStaticText;
 class wxWindow;
 
@@ -24,8 +25,13 @@ void setScreenReaderName(wxWindow* window, const wxString& name);
 // together as a mnemonic label and its widget are, so that a reader also finds one from the other.
 void nameAfterLabel(wxWindow* control, wxStaticText* label);
 
-// The name and the description of the cell of the list at that row and column; an empty name
-// leaves the cell's own (a text cell is named by its text). Cells are made for the bus when asked
-// for, and keep what is set here until the list replaces its rows: describe them again then.
+// The name and the description of the cell of the list at that row and column, and whether it
+// can be used (a greyed row's cells cannot); an empty name leaves the cell's own (a text cell is
+// named by its text). Cells are made for the bus when asked for, and keep what is set here until
+// the list replaces its rows: describe them again then.
 void setScreenReaderCell(wxDataViewCtrl* list, unsigned row, unsigned column, const wxString& name,
-                         const wxString& description);
+                         const wxString& description, bool usable = true);
+
+// The field that GTK opens for typing into a cell of the renderer's column is heard by that name
+// (the column's heading, as spokenLabel says it): GTK leaves it unnamed.
+void nameTypingFields(wxDataViewRenderer& renderer, const wxString& name);

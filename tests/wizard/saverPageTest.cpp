@@ -2,11 +2,11 @@
 // untested commit, the file the commit writes, and the commits that must not claim success.
 
 #include "mail/transferLimits.h"
-#include "platform/moduleFileName.h"
 #include "support/hexText.h"
 #include "support/passwordCipher.h"
 #include "support/passwordTransform.h"
 #include "tests/fixtures/childProcess.h"
+#include "tests/fixtures/childTest.h"
 #include "tests/fixtures/managedFile.h"
 #include "tests/fixtures/progressDialogs.h"
 #include "tests/fixtures/saveFaults.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -246,16 +247,16 @@ TEST_F(saverPageTest, anUntestedCommitAsksFirst) {
               (std::vector<std::string>{"control Quorvel paramchange|" + root.path()}));
 }
 
-// A commit that would watch no folder, while the page lists folders on disk or lists none at all,
-// asks first and says why; No keeps the wizard on the page and writes nothing, Yes writes the file
-// without a monitor.
+// A commit that would watch no folder, whether the page lists folders on disk, a root that does
+// not exist yet, or none at all, asks first and says why; No keeps the wizard on the page and
+// writes nothing, Yes writes the file without a monitor.
 TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
     const std::string notNamed = " is not valid UTF-8 text, so the configuration cannot name this "
                                  "folder. Rename the folder to watch it";
     struct nothingCase {
         const char* name;
         std::function<std::string()> arrange; // gives the reason asked about
-        std::function<void(directoriesPage&)> change;
+        std::function<void(wizardDriver&)> change;
     };
     auto station = [this](const std::string& name, const std::vector<std::string>& channels) {
         for (const std::string& channel : channels) {
@@ -264,11 +265,12 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
         root.write("etc/logger.ini",
                    "[storage paths]\nLocalPath=" + root / ("recordings/" + name) + "\n");
     };
-    auto untickAll = [](directoriesPage& page) {
-        for (std::size_t row = 0; row < page.channels().size(); ++row) {
-            page.tick(row, false);
+    auto untickAll = [](wizardDriver& wizard) {
+        for (std::size_t row = 0; row < wizard.dirs().channels().size(); ++row) {
+            wizard.dirs().tick(row, false);
         }
     };
+    auto nothing = [](wizardDriver&) {};
     const nothingCase cases[] = {
         {"a root whose name is not valid text",
          [&] {
@@ -277,7 +279,7 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     "folders. The name of " +
                     root / "recordings/caf\xEF\xBF\xBDroot" + notNamed + ".";
          },
-         [](directoriesPage&) {}},
+         nothing},
         {"every folder unticked",
          [&] {
              station("station", {"ch1"});
@@ -295,6 +297,18 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     "own.";
          },
          untickAll},
+        {"a root that does not exist yet, its tick cleared with Space",
+         [&] {
+             root.write("etc/logger.ini",
+                        "[storage paths]\nLocalPath=" + root / "recordings/not yet" + "\n");
+             return std::string("No folder would be watched: no folder is ticked.");
+         },
+         [](wizardDriver& wizard) {
+             ASSERT_EQ(wizard.dirs().channels().size(), 1u);
+             wizard.selectRowWithKeys(0);
+             wxUIActionSimulator().Char(WXK_SPACE);
+             ASSERT_TRUE(guiTest::pumpUntil([&] { return !wizard.dirs().channels()[0].ticked; }));
+         }},
         {"no root, as there is no logger.ini",
          [&] {
              ::unlink((root / "etc/logger.ini").c_str());
@@ -302,7 +316,7 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     "settings file " +
                     root / "etc/logger.ini" + " names none, as it does not exist.";
          },
-         [](directoriesPage&) {}},
+         nothing},
         {"no root, as logger.ini has no LocalPath",
          [&] {
              root.write("etc/logger.ini", "[storage paths]\nRemotePath=/srv/rec\n");
@@ -311,7 +325,7 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
                     root / "etc/logger.ini" +
                     " names none, as its section [storage paths] has no key LocalPath.";
          },
-         [](directoriesPage&) {}},
+         nothing},
     };
     for (const nothingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,14 +333,14 @@ TEST_F(saverPageTest, aCommitThatWouldWatchNoFolderAsksFirstAndSaysWhy) {
         const std::string reason = c.arrange();
         open();
         w->goToDirectories();
-        c.change(w->dirs());
+        c.change(*w);
         w->next();
         ASSERT_EQ(w->current(), &w->saver());
         const wxString asked =
             wxString::FromUTF8(reason + "\n\nSave a configuration that watches no folder?");
         wxTEST_DIALOG(w->next(), question(wxID_YES),
                       expectBox("No folder to watch", asked, wxYES_NO, wxID_NO, wxICON_QUESTION));
-        EXPECT_EQ(w->current(), &w->saver());
+        ASSERT_EQ(w->current(), &w->saver());
         EXPECT_FALSE(exists(configurationFile(root)));
         wxTEST_DIALOG(w->next(), question(wxID_YES),
                       expectBox("No folder to watch", asked, wxYES_NO, wxID_YES));
@@ -480,12 +494,61 @@ TEST_F(saverPageTest, withoutAReadableSchemaNothingIsSaved) {
     }
 }
 
+// A schema that has no pass encipher the password (one that describes nothing, an install gone
+// wrong, or one without the password's onstore list) would leave it in the file in plain text:
+// the commit says so and saves nothing. An empty password is no secret, and is saved.
+TEST_F(saverPageTest, aPasswordThatNoPassEnciphersIsNeverWritten) {
+    const std::string installed =
+        scratchRoot::readAll(QV_BIN_DIR "/" + std::string(programFiles::schemaName));
+    const std::string::size_type listStart = installed.find("<onstore>");
+    const std::string::size_type listEnd = installed.find("</onstore>", listStart);
+    ASSERT_NE(listEnd, std::string::npos);
+    const std::string withoutOnstore =
+        installed.substr(0, listStart) + installed.substr(listEnd + std::strlen("</onstore>"));
+    struct schemaCase {
+        const char* name;
+        std::string schema;
+        const char* password;
+        bool saved;
+    };
+    const schemaCase cases[] = {
+        {"a schema that describes nothing", "<schema root-set=\"root\"/>", "s3cret", false},
+        {"no onstore list for the password", withoutOnstore, "s3cret", false},
+        {"no onstore list, and no password", withoutOnstore, "", true},
+    };
+    for (const schemaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(configurationFile(root).c_str());
+        programFolder elsewhere(programFolder::schemaMissing);
+        std::ofstream(elsewhere.schemaPath()) << c.schema;
+        open();
+        w->goToSaver();
+        w->mail().passwordText->SetValue(c.password);
+        if (c.saved) {
+            commit();
+            EXPECT_EQ(w->current(), w->last());
+            EXPECT_NE(configuration().find("password=\"\""), std::string::npos) << configuration();
+            w.reset();
+            continue;
+        }
+        wxTEST_DIALOG(w->next(), question(wxID_YES),
+                      expectBox("Error", "The schema file " + elsewhere.schemaPath() +
+                                             " does not have the SMTP password enciphered: it "
+                                             "would be stored in plain text, so the "
+                                             "configuration was not saved."));
+        EXPECT_EQ(w->current(), &w->saver());
+        EXPECT_FALSE(exists(configurationFile(root)));
+        EXPECT_TRUE(elsewhere.scCalls().empty());
+        w.reset();
+    }
+}
+
 namespace {
 
 // The child's half of the key-file test below: this test exists only in the copy of this program
 // that the test starts, with QV_ROOT set before the program starts and so before it takes its
 // cipher key.
-const char* const keyFileChild = "QV_WIZARD_KEY_FILE_CHILD";
+const childTest keyFileChild{"keyFileChild"};
 
 class commitWithFolderKey : public testing::Test {
     void TestBody() override {
@@ -498,11 +561,7 @@ class commitWithFolderKey : public testing::Test {
     }
 };
 
-const bool childRegistered =
-    std::getenv(keyFileChild) != nullptr &&
-    (testing::RegisterTest("keyFileChild", "commit", nullptr, nullptr, __FILE__, __LINE__,
-                           []() -> testing::Test* { return new commitWithFolderKey; }),
-     true);
+const bool childRegistered = keyFileChild.registerIn<commitWithFolderKey>(__FILE__, __LINE__);
 
 } // namespace
 
@@ -511,11 +570,8 @@ const bool childRegistered =
 TEST_F(saverPageTest, thePasswordIsEncipheredWithTheKeyFileOfTheConfigurationFolder) {
     const std::string keyText = "00112233445566778899AABBCCDDEEFF";
     root.write("etc/Quorvel/password.key", keyText + "\n");
-    char self[4096];
-    moduleFileName(self, sizeof self);
-    childProcess child({self, "--gtest_filter=keyFileChild.commit"}, root.path(),
-                       {std::string(keyFileChild) + "=1", "QV_ROOT=" + root.path()});
-    ASSERT_EQ(child.exitCode(), 0) << child.output() << child.errors();
+    auto child = keyFileChild.start(root.path(), {"QV_ROOT=" + root.path()});
+    ASSERT_EQ(child->exitCode(), 0) << child->output() << child->errors();
 
     wxXmlDocument written(configurationFile(root));
     ASSERT_TRUE(written.IsOk());

@@ -3,12 +3,16 @@
 // written as PNG files, into QV_SCREENSHOT_DIR when it is set (scripts/wizard_screenshots.sh), else
 // into a scratch folder.
 
+#include "tests/fixtures/childProcess.h"
 #include "tests/fixtures/progressDialogs.h"
+#include "tests/fixtures/screenWindows.h"
 #include "tests/fixtures/smtpTestServer.h"
 #include "tests/fixtures/testMailers.h"
+#include "wizard/qvConfigWizardApp.h"
 #include "wizardTesting.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <wx/dataview.h>
 #include <wx/display.h>
@@ -404,4 +408,62 @@ TEST_F(wizardScreens, theSelectedRowsNoteStandsBelowTheList) {
         ASSERT_TRUE(guiTest::pumpUntil([&] { return !page.rowNote->GetLabel().empty(); }));
         shoot(*w, c.picture);
     }
+}
+
+// The boxes that refuse: a schema that describes nothing before the first page, a commit whose
+// schema would leave the password in plain text, and a program in a folder whose path is not
+// UTF-8; and the page of folders after an invalid value, its cell focused again.
+TEST_F(wizardScreens, whatRefusesSaysWhyInItsBox) {
+    auto shootBox = [this](const char* picture) {
+        guiTest::driveNextModal<wxMessageDialog>([this, picture](wxMessageDialog& box) {
+            ASSERT_TRUE(guiTest::pumpUntil([&] { return windowShown("Error"); }));
+            EXPECT_TRUE(guiTest::saveScreenshot(windowArea("Error"), pictureFile(picture)));
+            guiTest::answerMessageBox(box, wxID_OK);
+        });
+    };
+    {
+        programFolder nothing(programFolder::schemaDescribingNothing);
+        shootBox("21-start-schema-describes-nothing");
+        EXPECT_TRUE(wxGetApp().OnInit());
+    }
+
+    root.makeDirectories("recordings/station/ch1");
+    root.write("etc/logger.ini",
+               "[storage paths]\nLocalPath=" + root / "recordings/station" + "\n");
+    {
+        programFolder nothing(programFolder::schemaDescribingNothing);
+        wizardDriver w;
+        w.goToSaver();
+        w.mail().passwordText->SetValue("s3cret");
+        guiTest::driveNextModal<wxMessageDialog>(
+            [](wxMessageDialog& box) { guiTest::answerMessageBox(box, wxID_YES); });
+        shootNextBox(w, "22-saver-password-not-enciphered",
+                     "The schema file " + nothing.schemaPath() +
+                         " does not have the SMTP password enciphered: it would be stored in "
+                         "plain text, so the configuration was not saved.");
+        w.next();
+        EXPECT_EQ(w.current(), &w.saver());
+    }
+
+    {
+        wizardDriver w;
+        w.goToDirectories();
+        w.typeMinutes(1, "0");
+        shootNextBox(w, "23-directories-invalid-minutes",
+                     "Invalid value \"0\" for maximum silence interval of line ch1.");
+        w.next();
+        ASSERT_TRUE(
+            guiTest::pumpUntil([&] { return wxWindow::FindFocus() == w.dirs().channelView; }));
+        shoot(w, "23b-directories-invalid-minutes-focused-again");
+    }
+
+    scratchFolder elsewhere;
+    elsewhere.makeDirectories("caf\xE9");
+    std::filesystem::copy_file(QV_WIZARD_PROGRAM, elsewhere / "caf\xE9/qv_configuration_wizard");
+    childProcess program({elsewhere / "caf\xE9/qv_configuration_wizard"}, root.path());
+    ASSERT_TRUE(waitFor([] { return windowShown("Error"); })) << program.errors();
+    EXPECT_TRUE(
+        guiTest::saveScreenshot(windowArea("Error"), pictureFile("24-start-folder-not-utf8")));
+    pressKeysOn("Error", {{WXK_ESCAPE, wxMOD_NONE}});
+    EXPECT_EQ(program.exitCode(), 1);
 }

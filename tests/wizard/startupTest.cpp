@@ -43,7 +43,8 @@ TEST(guiStartup, filesAreTakenFromTheProgramFilesOwnFolder) {
 }
 
 // The wizard says that its schema file cannot be used before the user fills in any page: no
-// wizard opens, and the program ends with 1. With the schema, the wizard opens.
+// wizard opens, and the program ends with 1. A schema that describes nothing would have no pass
+// encipher the password. With the schema, the wizard opens.
 TEST(wizardStart, aSchemaThatCannotBeLoadedIsNamedBeforeTheFirstPage) {
     struct startCase {
         programFolder::schemaFile schema;
@@ -57,6 +58,9 @@ TEST(wizardStart, aSchemaThatCannotBeLoadedIsNamedBeforeTheFirstPage) {
         {programFolder::schemaDamaged, true,
          "The schema file {schema} cannot be loaded: it is not well-formed XML (XML parsing "
          "error: 'no element found' at line 1)."},
+        {programFolder::schemaDescribingNothing, true,
+         "The schema file {schema} cannot be used: it does not describe the configuration's root "
+         "element \"qv-config\"."},
         {programFolder::schemaInstalled, false,
          "The folder of this program cannot be found (/proc/self/exe gives no usable path), so "
          "neither its schema file nor sc can be found there."},
@@ -77,10 +81,11 @@ TEST(wizardStart, aSchemaThatCannotBeLoadedIsNamedBeforeTheFirstPage) {
         wxTEST_DIALOG(EXPECT_TRUE(wxGetApp().OnInit()),
                       expectBox("Error", wxString::FromUTF8(message), wxOK | wxCENTRE, wxID_OK,
                                 wxICON_ERROR));
-        EXPECT_EQ(wxGetApp().OnRun(), 1);
         for (wxWindow* window : wxTopLevelWindows) {
-            EXPECT_EQ(dynamic_cast<qvConfigWizard*>(window), nullptr);
+            // With a wizard open, OnRun would run its event loop for good.
+            ASSERT_EQ(dynamic_cast<qvConfigWizard*>(window), nullptr);
         }
+        EXPECT_EQ(wxGetApp().OnRun(), 1);
     }
     programFolder installed;
     EXPECT_TRUE(wxGetApp().OnInit());
@@ -160,6 +165,7 @@ TEST(wizardProgram, foundThroughALinkOrPathItUsesOnlyTheSchemaBesideItsProgramFi
         {installedElsewhere::schemaInstalled, true, "OVN Quorvel configuration"},
         {installedElsewhere::schemaMissing, false, "Error"},
         {installedElsewhere::schemaDamaged, true, "Error"},
+        {installedElsewhere::schemaDescribingNothing, false, "Error"},
     };
     for (const startCase& c : cases) {
         SCOPED_TRACE(std::string(c.shown) + (c.throughPath ? " through PATH" : " through a link"));
@@ -173,5 +179,30 @@ TEST(wizardProgram, foundThroughALinkOrPathItUsesOnlyTheSchemaBesideItsProgramFi
         EXPECT_EQ(wizard->exitCode(), c.schema == installedElsewhere::schemaInstalled ? 0 : 1)
             << wizard->errors();
         EXPECT_FALSE(windowShown(title));
+        EXPECT_FALSE(exists(configurationFile(root))) << "nothing is written";
+    }
+}
+
+// Where the program's own path cannot be read as text, the box says which path and why, with
+// each byte that is no text as an octal escape; a path that cannot be read at all is named as
+// such.
+TEST(guiStartup, anUnknownProgramFolderIsExplained) {
+    const wxString consequence = ", so neither its schema file nor sc can be found there.";
+    const std::pair<std::string, wxString> cases[] = {
+        {"", "The folder of this program cannot be found (/proc/self/exe gives no usable path)" +
+                 consequence},
+        {"/opt/caf\xE9/bin/qv_configuration_wizard",
+         "The folder of this program cannot be used: the program lies at "
+         "/opt/caf\\351/bin/qv_configuration_wizard, a path that is not valid UTF-8 text" +
+             consequence + " Install the programs in a folder whose path is UTF-8."},
+        {"/opt/\xC3\xA9t\xC3/bin/qv_service_configurator",
+         wxString::FromUTF8("The folder of this program cannot be used: the program lies at "
+                            "/opt/\xC3\xA9t\\303/bin/qv_service_configurator, a path that is not "
+                            "valid UTF-8 text") +
+             consequence + " Install the programs in a folder whose path is UTF-8."},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(whyNoProgramDirectory(path), message);
     }
 }

@@ -2,12 +2,14 @@
 
 #include "service/configdir/configurationDirectory.h"
 #include "support/modulePath.h"
+#include "support/utf8Text.h"
 #include "xmlconfig/xmlElement.h"
 #include "xmlconfig/xmlFileLoad.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/strconv.h>
 #include <wx/xml/xml.h>
 
 qvGuiApp::qvGuiApp() : programDirectory(programFileDirectory()) {}
@@ -32,8 +34,7 @@ void qvGuiApp::setProgramDirectory(const wxString& directory) {
 
 wxString qvGuiApp::loadProgramSchema(wxXmlDocument& schema) const {
     if (programDirectory.empty()) {
-        return "The folder of this program cannot be found (/proc/self/exe gives no usable "
-               "path), so neither its schema file nor sc can be found there.";
+        return whyNoProgramDirectory(modulePath());
     }
     const wxString path = fileInDirectory(programDirectory, schemaFileName);
     fileLoadResult loaded = loadXmlFile(schema, path);
@@ -48,6 +49,21 @@ wxString programFileDirectory() {
     // /usr/local/bin, or found through PATH, still finds the files installed beside it.
     const wxString program = toWide(modulePath());
     return program.empty() ? wxString() : wxFileName(program).GetPath(wxPATH_GET_VOLUME);
+}
+
+wxString whyNoProgramDirectory(const std::string& programFile) {
+    const wxString consequence = ", so neither its schema file nor sc can be found there.";
+    if (!isUtf8(programFile)) {
+        // Shown with each byte that is no text as an octal escape, so the admin can find it.
+        const wxString shown(programFile.data(),
+                             wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL),
+                             programFile.size());
+        return "The folder of this program cannot be used: the program lies at " + shown +
+               ", a path that is not valid UTF-8 text" + consequence +
+               " Install the programs in a folder whose path is UTF-8.";
+    }
+    return "The folder of this program cannot be found (/proc/self/exe gives no usable path)" +
+           consequence;
 }
 
 wxString fileInDirectory(const wxString& directory, const wxString& name) {

@@ -43,6 +43,11 @@ private:
 // The folder of the running program file, as getProgramDirectory gives it.
 wxString programFileDirectory();
 
+// Why the folder of the program file at that path is unknown, as a box tells it: a path that is
+// not UTF-8 cannot be named as text (this is what an empty folder from programFileDirectory
+// means in a UTF-8 locale).
+wxString whyNoProgramDirectory(const std::string& programFile);
+
 // A file of that name in the directory, as an absolute path; empty for an empty directory, so
 // that nothing is ever looked up in the current folder or through the search path.
 wxString fileInDirectory(const wxString& directory, const wxString& name);

@@ -26,15 +26,18 @@ const char* escapeOf(char32_t character) {
 
 // What is wrong with one name, as the end of a sentence on it; empty when nothing is.
 std::string faultOfName(const std::string& name) {
-    const wxString text = toWide(name);
-    if (!isUtf8(name) || toNarrow(text) != name) {
+    if (!isUtf8(name)) {
         return "is not valid UTF-8 text";
     }
-    const std::string code = unstorableCharacter(text);
+    const std::string code = unstorableCharacter(folderText(name));
     return code.empty() ? std::string() : cannotCarry(std::string(), code).substr(1);
 }
 
 } // namespace
+
+wxString folderText(const std::string& path) {
+    return wxString::FromUTF8(path.data(), path.size());
+}
 
 wxString readablePath(const std::string& path) {
     wxString text;

@@ -4,9 +4,14 @@
 #include <wx/string.h>
 
 // Whether a configuration can name the folder at a path, and how the path is shown. qv.xml holds
-// text: a name that is not UTF-8 as RFC 3629 defines it, or not valid text in the locale's
-// encoding (the toolkit would read it as another name, maybe of another folder, or as characters
-// no file carries), or that holds a character an XML file cannot carry, cannot be written into it.
+// text, and the service reads a folder's name from it as UTF-8: a name that is not UTF-8 as RFC
+// 3629 defines it, or that holds a character an XML file cannot carry, cannot be written into it.
+// The locale plays no part: under a legacy 8-bit one, its decoding of the bytes would name
+// another folder.
+
+// The text that names the folder in a configuration: its bytes read as UTF-8. Empty for a path
+// that is not UTF-8, which no configuration can name.
+wxString folderText(const std::string& path);
 
 // The path for the eye, read as UTF-8: a tab, a line feed and a carriage return, which a
 // configuration carries, are shown as \t, \n and \r; every byte that is not part of a UTF-8

@@ -3,8 +3,11 @@
 // its rows, the page without folders, and the mail fields' names.
 
 #include "tests/fixtures/accessibilityBus.h"
+#include "tests/fixtures/childProcess.h"
+#include "tests/fixtures/screenWindows.h"
 #include "tests/wizard/wizardTesting.h"
 
+#include <filesystem>
 #include <wx/dataview.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -121,8 +124,16 @@ TEST_F(wizardAccessibility, everyRowTellsWhatTheScreenShows) {
     }
     EXPECT_TRUE(list.rows[1].tick->description.find("is not valid UTF-8 text") !=
                 std::string::npos);
-    EXPECT_FALSE(list.rows[1].tick->has("sensitive")) << "the greyed tick cannot be changed";
-    EXPECT_TRUE(list.rows[0].tick->has("sensitive"));
+    // A greyed row cannot be changed in any of its cells, and says so in each.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const spokenRow& row = list.rows[i];
+        for (const accessibleNode* cell : {row.tick, row.label, row.minutes}) {
+            EXPECT_EQ(cell->has("sensitive"), rows[i].unnameable.empty())
+                << rows[i].label.utf8_string() << ": " << cell->name;
+            EXPECT_EQ(cell->has("enabled"), rows[i].unnameable.empty())
+                << rows[i].label.utf8_string() << ": " << cell->name;
+        }
+    }
     EXPECT_EQ(list.rows[3].label->name, "tab\\tname");
     EXPECT_EQ(list.rows[3].tick->description, "In this folder's path, \\t stands for a tab.");
 }
@@ -242,4 +253,91 @@ TEST_F(wizardAccessibility, theMailFieldsAreNamedByTheirLabels) {
                           {"SMTP server[:port]", "mail.example.org:587"},
                           {"SMTP username", ""},
                           {"SMTP password", "(hidden)"}}));
+}
+
+// The field of the root is named for what it holds, its path being what it holds; the field in
+// which minutes are typed is named as its column.
+TEST_F(wizardAccessibility, theFolderFieldAndTheMinutesBeingTypedAreNamed) {
+    SKIP_WITHOUT_ACCESSIBILITY_BUS();
+    auto w = onFoldersOf({"ch1", "ch2"});
+    accessibleNode tree = readAccessibleTree();
+    std::vector<std::string> rootFields;
+    for (const accessibleNode* field : tree.all("text")) {
+        if (field->text == root / "recordings/station") {
+            rootFields.push_back(field->name);
+        }
+    }
+    EXPECT_EQ(rootFields, std::vector<std::string>{"Folder of the recordings"});
+
+    w->selectRowWithKeys(1);
+    const accessibleNode typing =
+        focusedDuring("text", [&] { wxUIActionSimulator().Char(WXK_RETURN); });
+    EXPECT_EQ(typing.name, "Max inactivity, minutes");
+    EXPECT_EQ(typing.text, "60");
+    EXPECT_EQ(guiTest::focusedFieldText(*w->wizard()), "60") << "the minutes are being typed";
+}
+
+// After "Invalid value" the focus is on the cell that holds it, not on Next: Enter there types
+// into the cell instead of bringing the box again.
+TEST_F(wizardAccessibility, anInvalidValueGetsTheFocusBack) {
+    SKIP_WITHOUT_ACCESSIBILITY_BUS();
+    auto w = onFoldersOf({"ch1", "ch2"});
+    directoriesPage& page = w->dirs();
+    w->typeMinutes(2, "0");
+    wxUIActionSimulator().Char(WXK_RETURN);
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return page.channels()[2].minutes == "0"; }));
+    std::string shown;
+    guiTest::driveNextModal<wxMessageDialog>([&](wxMessageDialog& box) {
+        shown = box.GetMessage().utf8_string();
+        guiTest::answerMessageBox(box, wxID_OK);
+    });
+    guiTest::clickWithMouse(w->button(wxID_FORWARD));
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return !shown.empty(); })) << "no message box opened";
+    EXPECT_EQ(shown, "Invalid value \"0\" for maximum silence interval of line ch2.");
+    ASSERT_TRUE(guiTest::pumpUntil([&] { return wxWindow::FindFocus() == page.channelView; }));
+
+    const accessibleNode tree = readAccessibleTree();
+    const spokenList list = listOn(tree);
+    ASSERT_EQ(list.rows.size(), 3u);
+    std::vector<std::string> focused;
+    for (const spokenRow& row : list.rows) {
+        for (const accessibleNode* cell : {row.tick, row.label, row.minutes}) {
+            if (cell->has("focused")) {
+                focused.push_back(cell->name);
+            }
+        }
+    }
+    EXPECT_EQ(focused, std::vector<std::string>{"0"}) << "the minutes of ch2";
+    EXPECT_TRUE(list.rows[2].minutes->has("focused"));
+    EXPECT_TRUE(list.rows[2].minutes->has("selected") || list.rows[2].label->has("selected"));
+
+    wxUIActionSimulator().Char(WXK_RETURN);
+    EXPECT_TRUE(guiTest::pumpUntil([&] { return guiTest::focusedFieldText(*w->wizard()) == "0"; }));
+    EXPECT_EQ(w->current(), &page);
+}
+
+// A program copied into a folder whose name is not UTF-8 says so in its box, and a screen reader
+// hears it; it ends with 1.
+TEST(wizardProgramAccessibility, aFolderNamedInNoUtf8IsNamedAsSuch) {
+    SKIP_WITHOUT_ACCESSIBILITY_BUS();
+    scratchRoot root;
+    scratchFolder elsewhere;
+    const std::string folder = elsewhere / "caf\xE9";
+    elsewhere.makeDirectories("caf\xE9");
+    std::filesystem::copy_file(QV_WIZARD_PROGRAM, folder + "/qv_configuration_wizard");
+    childProcess program({folder + "/qv_configuration_wizard"}, root.path());
+    ASSERT_TRUE(waitFor([] { return windowShown("Error"); })) << program.errors();
+    const accessibleNode tree = readAccessibleTreeOf(program.id());
+    std::vector<std::string> said;
+    for (const accessibleNode* label : tree.all("label")) {
+        said.push_back(unwrapped(label->name));
+    }
+    EXPECT_TRUE(holds(said, "The folder of this program cannot be used: the program lies at " +
+                                elsewhere.path() +
+                                "/caf\\351/qv_configuration_wizard, a path that is not valid "
+                                "UTF-8 text, so neither its schema file nor sc can be found "
+                                "there. Install the programs in a folder whose path is UTF-8."))
+        << testing::PrintToString(said);
+    pressKeysOn("Error", {{WXK_ESCAPE, wxMOD_NONE}});
+    EXPECT_EQ(program.exitCode(), 1) << program.errors();
 }
