@@ -26,7 +26,9 @@ typedef serviceDispatcherRecord* serviceStatusHandle;
 //
 // Controls reach the handler one at a time on the calling thread. Stop and parameter change are
 // held until the service reports that it runs, and dropped when it does not accept them;
-// interrogation is passed as soon as a handler is registered.
+// interrogation is passed as soon as a handler is registered. From the moment a stop arrives
+// until the service reports that it stopped, the status file shows the stop pending, as a
+// control manager shows a stop it has taken.
 //
 // Returns the process exit code, one of serviceExit. Why a service did not start goes to standard
 // error.

@@ -900,6 +900,115 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
     }
 }
 
+// A stop shows as pending from the moment the service takes it until its units have ended. sc
+// control stop waits for that, so that a query right after it shows the stop under way, and a
+// script waits for STOPPED before it starts the service again. A unit held in a mail to a server
+// that never greets holds the stop for the grace of a notice under way.
+TEST_F(qvServiceProcess, aStopIsShownPendingUntilTheUnitsHaveEnded) {
+    smtpTestServerOptions options;
+    options.silent = smtpTestServerOptions::silentAtGreeting;
+    smtpTestServer server(options);
+    const std::string dir = recordings("studio");
+    writeConfiguration("<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+                       "' sender='qv@example.org'>" +
+                       quickMonitor(dir, "error_email='true' email='a@example.org'") +
+                       "</qv-config>");
+    const std::string abandoned =
+        error("Email delivery from qv@example.org to a@example.org failed");
+    childProcess& service = start();
+    ASSERT_TRUE(waitFor([&] { return server.count("connect") == 1; }));
+
+    auto stop = runSc({"control", "Quorvel", "stop"});
+    EXPECT_EQ(stop->exitCode(), 0) << stop->errors();
+    const std::string pending = "SERVICE_NAME: Quorvel\n  STATE             : 3 STOP_PENDING\n"
+                                "  CONTROLS ACCEPTED :\n";
+    EXPECT_EQ(stop->output(), "sc: stop sent to Quorvel (process " + std::to_string(service.id()) +
+                                  ").\n" + pending +
+                                  "  WIN32_EXIT_CODE   : 0\n  SERVICE_EXIT_CODE : 0 (0x0)\n");
+    auto query = runSc({"query", "Quorvel"});
+    EXPECT_EQ(query->exitCode(), 0) << query->errors();
+    EXPECT_EQ(query->output().find(pending), 0u) << query->output();
+    EXPECT_EQ(countEvents(abandoned), 0) << "the unit is still in its mail";
+
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    EXPECT_TRUE(reportsState(serviceState::stopped));
+    EXPECT_EQ(countEvents(abandoned), 1);
+    childProcess& again = start();
+    EXPECT_TRUE(waitFor([&] { return countEvents(startedUp) == 2 || again.ended(); }))
+        << again.errors();
+}
+
+// A service whose status file can no longer be written ends cleanly all the same: sc must show
+// that neither as a crash nor by the stale report, but say what it cannot know. A process killed
+// meanwhile did not end cleanly, and is shown so. The run folder becomes read-only for the
+// service's user ("nobody" when the test runs as root) once the service runs.
+TEST_F(qvServiceProcess, scSaysWhatItCannotKnowOfAnEndItsStatusFileMissed) {
+    const std::string run = root.path() + "/run";
+    const std::string statusFile = serviceStatusFile("Quorvel");
+    const std::string unknown =
+        "sc: the service Quorvel is not running; how it ended is not known: it ended without a "
+        "crash, but its status file " +
+        statusFile +
+        " still holds an earlier report, 4 RUNNING, as the service could not write "
+        "its later ones.\n";
+    struct endingCase {
+        const char* name;
+        std::function<void(qvServiceProcess&, childProcess&)> end;
+        bool clean;
+    };
+    const endingCase cases[] = {
+        {"sc control stop",
+         [&unknown](qvServiceProcess& test, childProcess& service) {
+             auto stop = test.runSc({"control", "Quorvel", "stop"});
+             EXPECT_EQ(stop->exitCode(), 0);
+             EXPECT_EQ(stop->output(), "sc: stop sent to Quorvel (process " +
+                                           std::to_string(service.id()) + ").\n");
+             EXPECT_EQ(stop->errors(), unknown);
+         },
+         true},
+        {"SIGTERM", [](qvServiceProcess&, childProcess& service) { kill(service.id(), SIGTERM); },
+         true},
+        {"SIGKILL", [](qvServiceProcess&, childProcess& service) { kill(service.id(), SIGKILL); },
+         false},
+    };
+    const std::string dir = recordings("studio");
+    writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+    fs::permissions(root.path() + "/etc/Quorvel/qv.xml", fs::perms(0644));
+    ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
+    for (const endingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"run", "var"}) {
+            fs::remove_all(root.path() + "/" + folder);
+            fs::create_directory(root.path() + "/" + folder);
+            ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
+        }
+        childProcess service(unprivilegedUser::command({program}), root.path());
+        ASSERT_TRUE(waitUntilRunning()) << service.errors();
+        fs::permissions(run, fs::perms(0555));
+        c.end(*this, service);
+        service.exitCode();
+        EXPECT_EQ(service.endingSignal() == 0, c.clean);
+
+        auto query = runSc({"query", "Quorvel"});
+        EXPECT_EQ(query->exitCode(), 1);
+        if (c.clean) {
+            EXPECT_EQ(query->errors(), unknown);
+            EXPECT_EQ(query->output(), "");
+            EXPECT_EQ(scratchRoot::readAll(servicePidFile("Quorvel")), "")
+                << "left empty: no number for a script to signal";
+            EXPECT_EQ(countEvents("Warning Quorvel 0x800000CC The status file " + statusFile +
+                                  " cannot be written: Permission denied. The service has "
+                                  "stopped, but sc cannot show how it ended."),
+                      1);
+        } else {
+            EXPECT_NE(query->output().find("  WIN32_EXIT_CODE   : 1067\n"), std::string::npos)
+                << query->output() << query->errors();
+            EXPECT_NE(query->output().find("did not stop cleanly"), std::string::npos);
+        }
+        fs::permissions(run, fs::perms(0755));
+    }
+}
+
 // What an admin gives a service that runs as another user: every machine-wide path below a folder
 // of its own (QV_ROOT; only root may write /run, where the pid and status files lie otherwise),
 // in which the user owns the folders run and var, not the configuration; and qv.xml readable
