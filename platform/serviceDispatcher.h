@@ -46,6 +46,8 @@ constexpr int failed = 1;
 constexpr int alreadyRunning = 2;
 // The pid file or its folder cannot be created, opened, locked or written.
 constexpr int pidFileUnusable = 3;
+// The program was given arguments, which it does not take (EX_USAGE of <sysexits.h>).
+constexpr int usage = 64;
 } // namespace serviceExit
 
 // Blocks the control signals for the whole process. Call it first thing in main, before any

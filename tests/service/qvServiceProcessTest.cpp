@@ -900,6 +900,28 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
     }
 }
 
+// The service takes no command line: an argument, also a request for help, gets the usage line
+// and a failure, and starts nothing: no pid or status file, no event, no registration.
+TEST_F(qvServiceProcess, anArgumentGetsTheUsageLineAndStartsNothing) {
+    writeConfiguration("<qv-config>" + quickMonitor(recordings("studio")) + "</qv-config>");
+    const std::vector<std::string> arguments[] = {{"--help"}, {"-h"}, {"start"}, {""}};
+    for (const std::vector<std::string>& given : arguments) {
+        SCOPED_TRACE(given.front());
+        std::vector<std::string> command = {program};
+        command.insert(command.end(), given.begin(), given.end());
+        childProcess refused(command, root.path());
+        EXPECT_EQ(refused.exitCode(), 64);
+        EXPECT_EQ(refused.errors(),
+                  "usage: qv_service\nThe service Quorvel takes no arguments, so it did not "
+                  "start. Started without any, it runs in the foreground until it is stopped; sc "
+                  "controls it (sc query Quorvel, sc control Quorvel stop).\n");
+        EXPECT_EQ(refused.output(), "");
+        for (const char* folder : {"run", "var"}) {
+            EXPECT_FALSE(fs::exists(root.path() + "/" + folder)) << folder;
+        }
+    }
+}
+
 // A stop shows as pending from the moment the service takes it until its units have ended. sc
 // control stop waits for that, so that a query right after it shows the stop under way, and a
 // script waits for STOPPED before it starts the service again. A unit held in a mail to a server
