@@ -31,6 +31,9 @@ serviceStatus status;
 std::mutex seenLock;
 std::vector<std::uint32_t> seen;
 std::atomic<bool> handled{false};
+// The service has looked at the file after its report that it runs; a stop taken meanwhile may
+// reach the handler at once.
+std::atomic<bool> runningNoted{false};
 
 std::uint32_t shownState() {
     serviceStatusRecord record;
@@ -65,6 +68,7 @@ void report(std::uint32_t state) {
 // Runs on the dispatcher's thread: a stop it accepts, or the interrogation that follows one it
 // does not, shows what the file holds then.
 void handler(std::uint32_t) {
+    EXPECT_TRUE(waitFor([] { return runningNoted.load(); }));
     noteShownState();
     report(serviceState::stopped);
     handled = true;
@@ -80,10 +84,13 @@ void serviceMain(int, char**) {
               0,
               0};
     if (current->whileStarting) {
+        // Read, the stop is shown right after; before the service reports anything.
         sendAndAwaitTaken(SIGTERM);
+        EXPECT_TRUE(waitFor([] { return shownState() == serviceState::stopPending; }));
         noteShownState();
     }
     report(serviceState::running);
+    runningNoted = true;
     if (!current->whileStarting) {
         sendAndAwaitTaken(SIGTERM);
     }
@@ -118,6 +125,7 @@ TEST(serviceDispatcher, aStopIsShownPendingFromItsArrivalUntilTheServiceReportsS
         current = &each.c;
         seen.clear();
         handled = false;
+        runningNoted = false;
         EXPECT_EQ(runServiceDispatcher("Quorvel", &serviceMain), 0);
         EXPECT_EQ(seen, each.seen);
         EXPECT_EQ(shownState(), stopped);
