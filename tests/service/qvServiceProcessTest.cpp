@@ -10,6 +10,7 @@
 #include "tests/fixtures/inotifyWatches.h"
 #include "tests/fixtures/mountNamespace.h"
 #include "tests/fixtures/processStatus.h"
+#include "tests/fixtures/reachablePrograms.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
@@ -177,12 +178,17 @@ public:
     std::vector<std::unique_ptr<childProcess>> running;
 };
 
+// The files of qv_service: the launcher, the service program it starts, and the schema they read.
+const std::vector<std::string> serviceFiles = {QV_BIN_DIR "/qv_service",
+                                               QV_BIN_DIR "/qv_service.real",
+                                               QV_BIN_DIR "/qv-service-config-schema.xml"};
+
 // The service's files copied into a folder of its own, where a test may change what lies beside
 // the program.
 struct ownProgramFolder {
     ownProgramFolder() {
-        for (const char* file : {"qv_service", "qv_service.real", "qv-service-config-schema.xml"}) {
-            fs::copy_file(std::string(QV_BIN_DIR "/") + file, folder / file);
+        for (const std::string& file : serviceFiles) {
+            fs::copy_file(file, folder / fs::path(file).filename().string());
         }
     }
     scratchFolder folder;
@@ -864,6 +870,10 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
         {"a file its reader may not read, after a stop", nothing, unreadable, true, true,
          "Permission denied"},
     };
+    const reachablePrograms reader({QV_BIN_DIR "/sc"});
+    if (!reader.unreachable().empty()) {
+        GTEST_SKIP() << reader.unreachable();
+    }
     const std::string statusFile = serviceStatusFile("Quorvel");
     const std::string dir = recordings("studio");
     writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
@@ -881,7 +891,7 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
         }
         c.onceRunning(statusFile);
 
-        std::vector<std::string> sc = {QV_BIN_DIR "/sc", "query", "Quorvel"};
+        std::vector<std::string> sc = {reader.at(QV_BIN_DIR "/sc"), "query", "Quorvel"};
         childProcess query(c.unprivilegedReader ? unprivilegedUser::command(sc) : sc, root.path());
         EXPECT_EQ(query.exitCode(), 1);
         const std::string expected =
@@ -993,6 +1003,10 @@ TEST_F(qvServiceProcess, scSaysWhatItCannotKnowOfAnEndItsStatusFileMissed) {
         {"SIGKILL", [](qvServiceProcess&, childProcess& service) { kill(service.id(), SIGKILL); },
          false},
     };
+    const reachablePrograms programs(serviceFiles);
+    if (!programs.unreachable().empty()) {
+        GTEST_SKIP() << programs.unreachable();
+    }
     const std::string dir = recordings("studio");
     writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
     fs::permissions(root.path() + "/etc/Quorvel/qv.xml", fs::perms(0644));
@@ -1004,7 +1018,7 @@ TEST_F(qvServiceProcess, scSaysWhatItCannotKnowOfAnEndItsStatusFileMissed) {
             fs::create_directory(root.path() + "/" + folder);
             ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
         }
-        childProcess service(unprivilegedUser::command({program}), root.path());
+        childProcess service(unprivilegedUser::command({programs.at(program)}), root.path());
         ASSERT_TRUE(waitUntilRunning()) << service.errors();
         fs::permissions(run, fs::perms(0555));
         c.end(*this, service);
@@ -1040,6 +1054,10 @@ TEST_F(qvServiceProcess, underAnotherUserTheServiceNeedsARootOfItsOwnAndToReadQv
     if (!unprivilegedUser::isAnother()) {
         GTEST_SKIP() << "only a test that runs as root can run the service as another user";
     }
+    const reachablePrograms programs(serviceFiles);
+    if (!programs.unreachable().empty()) {
+        GTEST_SKIP() << programs.unreachable();
+    }
     struct readCase {
         const char* name;
         mode_t mode;
@@ -1062,7 +1080,7 @@ TEST_F(qvServiceProcess, underAnotherUserTheServiceNeedsARootOfItsOwnAndToReadQv
             ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
         }
         fs::permissions(configuration, fs::perms(c.mode));
-        childProcess service(unprivilegedUser::command({program}), root.path());
+        childProcess service(unprivilegedUser::command({programs.at(program)}), root.path());
         if (!c.runs) {
             EXPECT_EQ(service.exitCode(), 1);
             EXPECT_TRUE(
