@@ -14,6 +14,7 @@
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/smtpTestServer.h"
+#include "tests/fixtures/threadSanitizerBuild.h"
 #include "tests/fixtures/unprivilegedUser.h"
 #include "tests/service/awaitClockPast.h"
 
@@ -534,6 +535,10 @@ TEST_F(qvServiceProcess, directoriesThatAppearLaterOrComeBackAreWatched) {
 // holds no more after reloads than a start of the new file would. The file's elements that start
 // no unit hold some megabytes of text, which the parsed document holds as wide characters.
 TEST_F(qvServiceProcess, aReloadKeepsNoMemoryThatTheReplacedConfigurationHeld) {
+    if (threadSanitizerBuild) {
+        GTEST_SKIP() << "the thread sanitizer's run-time keeps freed memory, and a shadow of all "
+                        "memory, of its own: the process's size tells nothing of the service's";
+    }
     const int elements = 300;
     const std::string text(8000, 'x');
     const long documentKib = elements * static_cast<long>(text.size()) * sizeof(wchar_t) / 1024;
@@ -1175,6 +1180,10 @@ TEST_F(qvServiceProcess, aSignalBeforeTheMainFunctionIsAControlNotTheEnd) {
 // maps and relocates the program's libraries: a stop must still be a clean stop and a reload a
 // reload. The start is held there by an audit library of the loader, until a writer opens its FIFO.
 TEST_F(qvServiceProcess, aSignalWhileTheLibrariesLoadIsAControlNotTheEnd) {
+    if (threadSanitizerBuild) {
+        GTEST_SKIP() << "the thread sanitizer's run-time cannot load beside an audit library of "
+                        "the loader: no room is left for it in the static TLS block";
+    }
     const std::string fifo = root.path() + "/loader-hold";
     writeConfiguration("<qv-config/>");
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -1424,6 +1433,10 @@ TEST_F(qvServiceInItsOwnFolder, aMailLibraryThatCouldNotBeLoadedIsTriedAgainByTh
 // The file is checked before the loader opens it by its path. A library renamed into place in
 // between was not checked: it is refused, and the next mail checks and uses it.
 TEST_F(qvServiceInItsOwnFolder, aMailLibraryReplacedWhileItIsLoadedIsLeftToTheNextMail) {
+    if (threadSanitizerBuild) {
+        GTEST_SKIP() << "the thread sanitizer's run-time cannot load beside an audit library of "
+                        "the loader: no room is left for it in the static TLS block";
+    }
     smtpTestServer server;
     const std::string library = folder / mailStackFileName;
     mailStackFiles::installGood(library);
