@@ -110,6 +110,19 @@ public:
                more + "/>";
     }
 
+    // The folders the service writes (run and var), made afresh and given to the unprivileged
+    // user, as an admin gives them to a service's user.
+    bool foldersItWritesGivenToTheUser() {
+        for (const char* folder : {"run", "var"}) {
+            fs::remove_all(root.path() + "/" + folder);
+            fs::create_directory(root.path() + "/" + folder);
+            if (!unprivilegedUser::give(root.path() + "/" + folder)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // How many times the service has reported its state: a reload ends with a report.
     unsigned statusReports() {
         serviceStatusRecord record;
@@ -1018,11 +1031,7 @@ TEST_F(qvServiceProcess, scSaysWhatItCannotKnowOfAnEndItsStatusFileMissed) {
     ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
     for (const endingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"run", "var"}) {
-            fs::remove_all(root.path() + "/" + folder);
-            fs::create_directory(root.path() + "/" + folder);
-            ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
-        }
+        ASSERT_TRUE(foldersItWritesGivenToTheUser());
         childProcess service(unprivilegedUser::command({programs.at(program)}), root.path());
         ASSERT_TRUE(waitUntilRunning()) << service.errors();
         fs::permissions(run, fs::perms(0555));
@@ -1079,11 +1088,7 @@ TEST_F(qvServiceProcess, underAnotherUserTheServiceNeedsARootOfItsOwnAndToReadQv
     ASSERT_EQ(chown(configuration.c_str(), 0, unprivilegedUser::nobody), 0);
     for (const readCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"run", "var"}) {
-            fs::remove_all(root.path() + "/" + folder);
-            fs::create_directory(root.path() + "/" + folder);
-            ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
-        }
+        ASSERT_TRUE(foldersItWritesGivenToTheUser());
         fs::permissions(configuration, fs::perms(c.mode));
         childProcess service(unprivilegedUser::command({programs.at(program)}), root.path());
         if (!c.runs) {
