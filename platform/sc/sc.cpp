@@ -65,9 +65,10 @@ int showStatus(const std::string& name, pid_t service) {
     return 0;
 }
 
-// How a service that does not run ended: stopped, with the exit codes it reported; or, when its
-// last report was not the stopped state, that its process ended without stopping, as a service
-// manager shows a service whose process died.
+// How a service that does not run ended: stopped, with the exit codes it reported. When its last
+// report was not the stopped state: that its process ended without stopping, as a service manager
+// shows a service whose process died, where its pid file still holds its number; otherwise it
+// ended by itself, and how is not known, as its last reports did not reach the status file.
 int showEnd(const std::string& name) {
     const std::string path = serviceStatusFile(name);
     serviceStatusRecord record;
