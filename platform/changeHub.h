@@ -20,6 +20,7 @@
 #include <vector>
 
 struct inotify_event;
+struct stat;
 
 // A directory of a watched tree, with its kernel watch.
 struct watchedDirectory {
@@ -112,6 +113,11 @@ private:
     };
 
     changeHub(int notifyFd, int wakeFd, int mountsFd, changeInstant mountsOpened);
+    // The path of a directory of the tree ("" is the root).
+    static std::string pathIn(const watchedTree& tree, const std::string& relative);
+    // What the path of a directory of the tree names now. Below the root, links are entries, not
+    // directories to descend into: they are not followed there.
+    static bool lookAt(const std::string& full, bool isRoot, struct stat& status);
     void run();
     bool mountTableChanged();
     // Counts a change of the mount table (or several seen at once) that came after the moment.

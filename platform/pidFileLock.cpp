@@ -48,8 +48,10 @@ pidFileLock::~pidFileLock() {
     }
     // Removed while still locked: no other instance holds a lock on it at this moment, and one
     // that opened it meanwhile finds it gone once it has the lock, and starts over.
-    if (pathNamesLockedFile()) {
-        unlink(path.c_str());
+    // Where its folder may not be written, the file is emptied instead: a script finds no
+    // process to signal, and sc can tell this end from a crash, which leaves the number.
+    if (pathNamesLockedFile() && unlink(path.c_str()) != 0) {
+        (void)ftruncate(fd, 0);
     }
     close(fd);
 }

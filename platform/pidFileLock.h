@@ -5,14 +5,15 @@
 // The service's pid file, held locked for the life of the object: a second instance cannot lock
 // it and refuses to start, and sc finds the running service as the holder of that lock. Gone
 // with the object: a script that signals the pid in the file never hits a process that reused
-// the number after a clean stop. After a crash the file stays, with no lock on it; the next
-// instance takes it over.
+// the number after a clean stop (where the file cannot be removed, it is left empty). After a
+// crash the file stays with the number, with no lock on it; the next instance takes it over.
 class pidFileLock {
 public:
     pidFileLock() = default;
     pidFileLock(const pidFileLock&) = delete;
     pidFileLock& operator=(const pidFileLock&) = delete;
-    // Removes the file, if it is still the one this object locked, then gives up the lock.
+    // Removes the file, or empties it where it cannot be removed, if it is still the one this
+    // object locked; then gives up the lock.
     ~pidFileLock();
 
     // What acquire found.

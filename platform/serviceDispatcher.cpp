@@ -26,6 +26,9 @@ struct serviceDispatcherRecord {
     serviceStatusRecord last = {};
     // Whether the service itself has reported anything yet.
     bool reported = false;
+    // A stop has been taken and not yet handled: the status file shows it pending, whatever the
+    // service reports meanwhile, until the service reports that it stopped.
+    bool stopTaken = false;
     bool serviceEnded = false;
     int wakeFd = -1;
 };
@@ -56,6 +59,41 @@ void wake() {
 
 bool hasStopped(const dispatcherView& v) {
     return v.reported && v.status.currentState == serviceState::stopped;
+}
+
+// Writes the status file from the last report, as a taken stop shows it; the lock is held.
+bool writeStatus() {
+    serviceStatusRecord shown = dispatcher.last;
+    if (dispatcher.stopTaken && shown.status.currentState != serviceState::stopped) {
+        shown.status.currentState = serviceState::stopPending;
+        shown.status.controlsAccepted = 0;
+    }
+    return writeServiceStatusFile(dispatcher.statusPath, shown);
+}
+
+// Shows the stop as pending from the moment it arrives, before the handler runs: sc and a script
+// that waits for the end learn at once that the service is on its way out, while its units take
+// their time to end.
+void takeStop() {
+    std::lock_guard<std::mutex> guard(dispatcher.lock);
+    if (!dispatcher.stopTaken && !dispatcher.serviceEnded &&
+        !(dispatcher.reported && dispatcher.last.status.currentState == serviceState::stopped)) {
+        dispatcher.stopTaken = true;
+        writeStatus();
+    }
+}
+
+// A stop the service does not accept is dropped: the file shows the service's own report again.
+void dropStop() {
+    std::lock_guard<std::mutex> guard(dispatcher.lock);
+    if (dispatcher.stopTaken) {
+        dispatcher.stopTaken = false;
+        writeStatus();
+    }
+}
+
+bool isStop(std::uint32_t control) {
+    return control == serviceControl::stop || control == serviceControl::shutdown;
 }
 
 std::uint32_t acceptBit(std::uint32_t control) {
@@ -97,6 +135,9 @@ void deliver(std::deque<std::uint32_t>& controls) {
             }
             if ((v.status.controlsAccepted & acceptBit(control)) == 0) {
                 controls.pop_front();
+                if (isStop(control)) {
+                    dropStop();
+                }
                 continue;
             }
         }
@@ -153,11 +194,12 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
         dispatcher.statusPath = serviceStatusFile(serviceName);
         dispatcher.handler = nullptr;
         dispatcher.reported = false;
+        dispatcher.stopTaken = false;
         dispatcher.serviceEnded = false;
         dispatcher.wakeFd = wakeup.fd;
         // As the control manager does, show the service as starting until it reports.
         dispatcher.last = {{serviceTypeWin32, serviceState::startPending, 0, 0, 0, 0, 0}, 0};
-        writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
+        writeStatus();
     }
 
     std::thread serviceThread([&serviceName, serviceMain] {
@@ -187,7 +229,11 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
         if (waits[0].revents & POLLIN) {
             signalfd_siginfo info;
             if (read(signals.fd, &info, sizeof info) == sizeof info) {
-                pending.push_back(controlOf(info.ssi_signo));
+                const std::uint32_t control = controlOf(info.ssi_signo);
+                if (isStop(control)) {
+                    takeStop();
+                }
+                pending.push_back(control);
             }
         }
         if (waits[1].revents & POLLIN) {
@@ -207,7 +253,7 @@ int runServiceDispatcher(const std::string& serviceName, serviceMainFunction ser
     } else {
         dispatcher.last.status = {
             serviceTypeWin32, serviceState::stopped, 0, serviceExitCode::processAborted, 0, 0, 0};
-        writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
+        writeStatus();
         exitCode = serviceExit::failed;
     }
     dispatcher.active = false;
@@ -243,7 +289,7 @@ bool setServiceStatus(serviceStatusHandle handle, const serviceStatus& status) {
         dispatcher.last.status = status;
         ++dispatcher.last.reports;
         dispatcher.reported = true;
-        written = writeServiceStatusFile(dispatcher.statusPath, dispatcher.last);
+        written = writeStatus();
         error = errno;
     }
     wake();

@@ -26,7 +26,9 @@ typedef serviceDispatcherRecord* serviceStatusHandle;
 //
 // Controls reach the handler one at a time on the calling thread. Stop and parameter change are
 // held until the service reports that it runs, and dropped when it does not accept them;
-// interrogation is passed as soon as a handler is registered.
+// interrogation is passed as soon as a handler is registered. From the moment a stop arrives
+// until the service reports that it stopped, the status file shows the stop pending, as a
+// control manager shows a stop it has taken.
 //
 // Returns the process exit code, one of serviceExit. Why a service did not start goes to standard
 // error.
@@ -44,6 +46,8 @@ constexpr int failed = 1;
 constexpr int alreadyRunning = 2;
 // The pid file or its folder cannot be created, opened, locked or written.
 constexpr int pidFileUnusable = 3;
+// The program was given arguments, which it does not take (EX_USAGE of <sysexits.h>).
+constexpr int usage = 64;
 } // namespace serviceExit
 
 // Blocks the control signals for the whole process. Call it first thing in main, before any

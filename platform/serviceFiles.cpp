@@ -67,6 +67,16 @@ pid_t serviceLockHolder(const std::string& name) {
     return holder;
 }
 
+bool servicePidFileLeft(const std::string& name) {
+    const std::string path = servicePidFile(name);
+    if (path.empty() || serviceLockHolder(name) != 0) {
+        return false;
+    }
+    // Only whether it holds anything matters.
+    const fileContent file = readFileContent(path.c_str(), 16, O_NOFOLLOW);
+    return file.opened && !file.text.empty();
+}
+
 bool writeServiceStatusFile(const std::string& path, const serviceStatusRecord& record) {
     const serviceStatus& s = record.status;
     std::ostringstream text;

@@ -23,6 +23,11 @@ std::string serviceStatusFile(const std::string& name);
 // locks on it.
 pid_t serviceLockHolder(const std::string& name);
 
+// Whether the service's pid file still names a process while none holds its lock: what a process
+// that ended without its clean end (killed, crashed) leaves. A clean end removes the file, or
+// empties it where it cannot be removed.
+bool servicePidFileLeft(const std::string& name);
+
 // A status file's content: the status and how many reports the service has made so far.
 struct serviceStatusRecord {
     serviceStatus status;

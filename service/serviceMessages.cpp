@@ -16,6 +16,9 @@ const messageTableEntry entries[] = {
     {serviceMessage::statusFileUnwritable,
      "The status file %1 cannot be written: %2. The service runs on, but sc cannot show its "
      "state."},
+    {serviceMessage::statusFileUnwritableAtStop,
+     "The status file %1 cannot be written: %2. The service has stopped, but sc cannot show how "
+     "it ended."},
     {serviceMessage::serviceInitFailed, "Could not initialize the service."},
     {serviceMessage::frameworkInitFailed, "Could not initialize the service framework."},
     {serviceMessage::toolkitInitFailed, "Could not initialize the wxWidgets library."},

@@ -18,6 +18,7 @@ constexpr std::uint32_t warning = 0x800000C8;
 constexpr std::uint32_t keyFileExposed = 0x800000C9;
 constexpr std::uint32_t keyFileUnused = 0x800000CA;
 constexpr std::uint32_t statusFileUnwritable = 0x800000CB;
+constexpr std::uint32_t statusFileUnwritableAtStop = 0x800000CC;
 constexpr std::uint32_t serviceInitFailed = 0xC0000003;
 constexpr std::uint32_t frameworkInitFailed = 0xC0000004;
 constexpr std::uint32_t toolkitInitFailed = 0xC0000005;

@@ -214,6 +214,7 @@ void serviceSupport::impl::noteStatusFile(bool written, int error) {
 
 void serviceSupport::impl::reportStatusFileFault() {
     int error;
+    bool stopped;
     {
         std::lock_guard<std::mutex> guard(statusLock);
         if (statusFileError == 0 || statusFileFaultReported) {
@@ -221,8 +222,9 @@ void serviceSupport::impl::reportStatusFileFault() {
         }
         statusFileFaultReported = true;
         error = statusFileError;
+        stopped = status.currentState == serviceState::stopped;
     }
-    log(serviceMessage::statusFileUnwritable,
+    log(stopped ? serviceMessage::statusFileUnwritableAtStop : serviceMessage::statusFileUnwritable,
         {serviceStatusFile(serviceName), std::strerror(error)});
 }
 

@@ -43,6 +43,7 @@ private:
     void noteStatusFile(bool written, int error);
     // Writes an event when the status file could not be written: once, until a report reaches
     // it again, so that an admin learns why sc shows nothing without an event at every control.
+    // Its text tells a service that runs on from one that has stopped.
     void reportStatusFileFault();
     // Queues the task that ends the service thread once everything queued before has run.
     void postEndOfService();

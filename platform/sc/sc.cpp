@@ -2,8 +2,8 @@
 //   sc control NAME paramchange|stop|interrogate
 //   sc query NAME
 // The service is found through the lock on its pid file, so only a service that really runs is
-// ever signalled. A query of a service that does not run shows how it ended, from its status
-// file, and exits with 1.
+// ever signalled. A stop waits until the service has taken it and shows its status then. A query
+// of a service that does not run shows how it ended, from its status file, and exits with 1.
 
 #include "platform/serviceFiles.h"
 
@@ -65,9 +65,10 @@ int showStatus(const std::string& name, pid_t service) {
     return 0;
 }
 
-// How a service that does not run ended: stopped, with the exit codes it reported; or, when its
-// last report was not the stopped state, that its process ended without stopping, as a service
-// manager shows a service whose process died.
+// How a service that does not run ended: stopped, with the exit codes it reported. When its last
+// report was not the stopped state: that its process ended without stopping, as a service manager
+// shows a service whose process died, where its pid file still holds its number; otherwise it
+// ended by itself, and how is not known, as its last reports did not reach the status file.
 int showEnd(const std::string& name) {
     const std::string path = serviceStatusFile(name);
     serviceStatusRecord record;
@@ -93,6 +94,15 @@ int showEnd(const std::string& name) {
         printStatus(name, last);
         return exitFailure;
     }
+    if (!servicePidFileLeft(name)) {
+        std::fprintf(stderr,
+                     "sc: the service %s is not running; how it ended is not known: it ended "
+                     "without a crash, but its status file %s still holds an earlier report, %u "
+                     "%s, as the service could not write its later ones.\n",
+                     name.c_str(), path.c_str(), last.currentState,
+                     serviceStateName(last.currentState));
+        return exitFailure;
+    }
     printStatus(name, {last.serviceType, serviceState::stopped, 0, serviceExitCode::processAborted,
                        last.serviceSpecificExitCode, 0, 0});
     std::printf("  The service did not stop cleanly: its process ended while it reported %u %s.\n",
@@ -109,34 +119,108 @@ bool sendSignal(const std::string& name, pid_t service, int signal) {
     return true;
 }
 
-// The service answers an interrogation with a fresh report; wait for it, then show it.
-int interrogate(const std::string& name, pid_t service) {
-    serviceStatusRecord before = {};
-    readServiceStatusFile(serviceStatusFile(name), before);
-    if (!sendSignal(name, service, SIGUSR1)) {
-        return exitFailure;
-    }
-    auto deadline = std::chrono::steady_clock::now() + answerTime;
+// What the service's status showed while sc waited for an answer to a control.
+enum class answer {
+    given,
+    // The service's process ended first.
+    ended,
+    // Not within the answer time; readable says whether the status could be read at the end.
+    none,
+};
+
+// Reads the service's status until it shows the answer, the service has ended, or the answer
+// time has passed. error gets the reason of the last read that failed.
+template <class Shows>
+answer awaitAnswer(const std::string& name, pid_t service, Shows shows, serviceStatusRecord& now,
+                   bool& readable, int& error) {
     const std::string path = serviceStatusFile(name);
-    serviceStatusRecord now;
-    int error = 0;
-    bool read;
-    while (!(read = readServiceStatusFile(path, now, &error)) || now.reports == before.reports) {
+    const auto deadline = std::chrono::steady_clock::now() + answerTime;
+    for (;;) {
+        readable = readServiceStatusFile(path, now, &error);
+        if (readable && shows(now)) {
+            return answer::given;
+        }
+        if (serviceLockHolder(name) != service) {
+            return answer::ended;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
-            if (read) {
-                std::fprintf(stderr, "sc: %s did not answer the interrogation.\n", name.c_str());
-            } else {
-                std::fprintf(stderr,
-                             "sc: %s did not answer the interrogation: its status cannot be read "
-                             "from %s: %s.\n",
-                             name.c_str(), path.c_str(), statusFileFault(error).c_str());
-            }
-            return exitFailure;
+            return answer::none;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    printStatus(name, now.status);
+}
+
+// The service shows a stop as pending as soon as it has taken it: wait for that, so that a query
+// right after this shows it too, then show the status.
+int stop(const std::string& name, pid_t service) {
+    const std::string path = serviceStatusFile(name);
+    serviceStatusRecord now;
+    int error = 0;
+    bool readable = readServiceStatusFile(path, now, &error);
+    if (!sendSignal(name, service, SIGTERM)) {
+        return exitFailure;
+    }
+    std::printf("sc: stop sent to %s (process %ld).\n", name.c_str(), static_cast<long>(service));
+    if (!readable) {
+        std::fprintf(stderr,
+                     "sc: whether %s has taken the stop cannot be shown: its status cannot be read "
+                     "from %s: %s.\n",
+                     name.c_str(), path.c_str(), statusFileFault(error).c_str());
+        return 0;
+    }
+    auto taken = [](const serviceStatusRecord& r) {
+        return r.status.currentState == serviceState::stopPending ||
+               r.status.currentState == serviceState::stopped;
+    };
+    switch (awaitAnswer(name, service, taken, now, readable, error)) {
+    case answer::given:
+        printStatus(name, now.status);
+        break;
+    case answer::ended:
+        // How it ended is what the query of a service that does not run shows.
+        showEnd(name);
+        break;
+    case answer::none:
+        std::fprintf(stderr,
+                     "sc: %s has not taken the stop yet: it takes one control at a time, and may "
+                     "still be reloading; sc query %s shows when it has.\n",
+                     name.c_str(), name.c_str());
+        break;
+    }
     return 0;
+}
+
+// The service answers an interrogation with a fresh report; wait for it, then show it.
+int interrogate(const std::string& name, pid_t service) {
+    const std::string path = serviceStatusFile(name);
+    serviceStatusRecord before = {};
+    readServiceStatusFile(path, before);
+    if (!sendSignal(name, service, SIGUSR1)) {
+        return exitFailure;
+    }
+    auto fresh = [&](const serviceStatusRecord& r) { return r.reports != before.reports; };
+    serviceStatusRecord now;
+    bool readable = false;
+    int error = 0;
+    switch (awaitAnswer(name, service, fresh, now, readable, error)) {
+    case answer::given:
+        printStatus(name, now.status);
+        return 0;
+    case answer::ended:
+        std::fprintf(stderr, "sc: %s ended before it answered the interrogation.\n", name.c_str());
+        return exitFailure;
+    case answer::none:
+        break;
+    }
+    if (readable) {
+        std::fprintf(stderr, "sc: %s did not answer the interrogation.\n", name.c_str());
+    } else {
+        std::fprintf(stderr,
+                     "sc: %s did not answer the interrogation: its status cannot be read from "
+                     "%s: %s.\n",
+                     name.c_str(), path.c_str(), statusFileFault(error).c_str());
+    }
+    return exitFailure;
 }
 
 } // namespace
@@ -175,7 +259,10 @@ int main(int argc, char** argv) {
     if (code == "interrogate") {
         return interrogate(name, service);
     }
-    if (!sendSignal(name, service, code == "stop" ? SIGTERM : SIGHUP)) {
+    if (code == "stop") {
+        return stop(name, service);
+    }
+    if (!sendSignal(name, service, SIGHUP)) {
         return exitFailure;
     }
     std::printf("sc: %s sent to %s (process %ld).\n", code.c_str(), name.c_str(),

@@ -8,6 +8,7 @@
 #include "service/mailStack.h"
 #include "service/serviceSupport.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -25,7 +26,17 @@ void blockControlsFirst(int, char**, char**) {
 __attribute__((section(".preinit_array"),
                used)) void (*const controlsBlockedFirst)(int, char**, char**) = &blockControlsFirst;
 
-int main() {
+int main(int argc, char**) {
+    // Refused before anything is written (the event source's registration, the pid file, an
+    // event), so that an admin who asks for help starts nothing.
+    if (argc > 1) {
+        std::fputs("usage: qv_service\n"
+                   "The service Quorvel takes no arguments, so it did not start. Started without "
+                   "any, it runs in the foreground until it is stopped; sc controls it (sc query "
+                   "Quorvel, sc control Quorvel stop).\n",
+                   stderr);
+        return serviceExit::usage;
+    }
     // The dispatcher's thread: a stack overflow here is reported as on every other thread.
     alternateSignalStack signalStack;
     initNarrowLocale();

@@ -10,10 +10,12 @@
 #include "tests/fixtures/inotifyWatches.h"
 #include "tests/fixtures/mountNamespace.h"
 #include "tests/fixtures/processStatus.h"
+#include "tests/fixtures/reachablePrograms.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
 #include "tests/fixtures/silentNameServer.h"
 #include "tests/fixtures/smtpTestServer.h"
+#include "tests/fixtures/threadSanitizerBuild.h"
 #include "tests/fixtures/unprivilegedUser.h"
 #include "tests/service/awaitClockPast.h"
 
@@ -150,6 +152,19 @@ public:
     }
     std::string clockShiftFile() const { return root.path() + "/clock-shift"; }
 
+    // The folders the service writes (run and var), made afresh and given to the unprivileged
+    // user, as an admin gives them to a service's user.
+    bool foldersItWritesGivenToTheUser() {
+        for (const char* folder : {"run", "var"}) {
+            fs::remove_all(root.path() + "/" + folder);
+            fs::create_directory(root.path() + "/" + folder);
+            if (!unprivilegedUser::give(root.path() + "/" + folder)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // How many times the service has reported its state: a reload ends with a report.
     unsigned statusReports() {
         serviceStatusRecord record;
@@ -219,12 +234,17 @@ public:
     std::vector<std::unique_ptr<childProcess>> running;
 };
 
+// The files of qv_service: the launcher, the service program it starts, and the schema they read.
+const std::vector<std::string> serviceFiles = {QV_BIN_DIR "/qv_service",
+                                               QV_BIN_DIR "/qv_service.real",
+                                               QV_BIN_DIR "/qv-service-config-schema.xml"};
+
 // The service's files copied into a folder of its own, where a test may change what lies beside
 // the program.
 struct ownProgramFolder {
     ownProgramFolder() {
-        for (const char* file : {"qv_service", "qv_service.real", "qv-service-config-schema.xml"}) {
-            fs::copy_file(std::string(QV_BIN_DIR "/") + file, folder / file);
+        for (const std::string& file : serviceFiles) {
+            fs::copy_file(file, folder / fs::path(file).filename().string());
         }
     }
     scratchFolder folder;
@@ -666,6 +686,10 @@ TEST_F(qvServiceProcess, directoriesThatAppearLaterOrComeBackAreWatched) {
 // holds no more after reloads than a start of the new file would. The file's elements that start
 // no unit hold some megabytes of text, which the parsed document holds as wide characters.
 TEST_F(qvServiceProcess, aReloadKeepsNoMemoryThatTheReplacedConfigurationHeld) {
+    if (threadSanitizerBuild) {
+        GTEST_SKIP() << "the thread sanitizer's run-time keeps freed memory, and a shadow of all "
+                        "memory, of its own: the process's size tells nothing of the service's";
+    }
     const int elements = 300;
     const std::string text(8000, 'x');
     const long documentKib = elements * static_cast<long>(text.size()) * sizeof(wchar_t) / 1024;
@@ -1002,6 +1026,10 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
         {"a file its reader may not read, after a stop", nothing, unreadable, true, true,
          "Permission denied"},
     };
+    const reachablePrograms reader({QV_BIN_DIR "/sc"});
+    if (!reader.unreachable().empty()) {
+        GTEST_SKIP() << reader.unreachable();
+    }
     const std::string statusFile = serviceStatusFile("Quorvel");
     const std::string dir = recordings("studio");
     writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
@@ -1019,7 +1047,7 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
         }
         c.onceRunning(statusFile);
 
-        std::vector<std::string> sc = {QV_BIN_DIR "/sc", "query", "Quorvel"};
+        std::vector<std::string> sc = {reader.at(QV_BIN_DIR "/sc"), "query", "Quorvel"};
         childProcess query(c.unprivilegedReader ? unprivilegedUser::command(sc) : sc, root.path());
         EXPECT_EQ(query.exitCode(), 1);
         const std::string expected =
@@ -1038,6 +1066,137 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
     }
 }
 
+// The service takes no command line: an argument, also a request for help, gets the usage line
+// and a failure, and starts nothing: no pid or status file, no event, no registration.
+TEST_F(qvServiceProcess, anArgumentGetsTheUsageLineAndStartsNothing) {
+    writeConfiguration("<qv-config>" + quickMonitor(recordings("studio")) + "</qv-config>");
+    const std::vector<std::string> arguments[] = {{"--help"}, {"-h"}, {"start"}, {""}};
+    for (const std::vector<std::string>& given : arguments) {
+        SCOPED_TRACE(given.front());
+        std::vector<std::string> command = {program};
+        command.insert(command.end(), given.begin(), given.end());
+        childProcess refused(command, root.path());
+        EXPECT_EQ(refused.exitCode(), 64);
+        EXPECT_EQ(refused.errors(),
+                  "usage: qv_service\nThe service Quorvel takes no arguments, so it did not "
+                  "start. Started without any, it runs in the foreground until it is stopped; sc "
+                  "controls it (sc query Quorvel, sc control Quorvel stop).\n");
+        EXPECT_EQ(refused.output(), "");
+        for (const char* folder : {"run", "var"}) {
+            EXPECT_FALSE(fs::exists(root.path() + "/" + folder)) << folder;
+        }
+    }
+}
+
+// A stop shows as pending from the moment the service takes it until its units have ended. sc
+// control stop waits for that, so that a query right after it shows the stop under way, and a
+// script waits for STOPPED before it starts the service again. A unit held in a mail to a server
+// that never greets holds the stop for the grace of a notice under way.
+TEST_F(qvServiceProcess, aStopIsShownPendingUntilTheUnitsHaveEnded) {
+    smtpTestServerOptions options;
+    options.silent = smtpTestServerOptions::silentAtGreeting;
+    smtpTestServer server(options);
+    const std::string dir = recordings("studio");
+    writeConfiguration("<qv-config server='127.0.0.1' port='" + std::to_string(server.port()) +
+                       "' sender='qv@example.org'>" +
+                       quickMonitor(dir, "error_email='true' email='a@example.org'") +
+                       "</qv-config>");
+    const std::string abandoned =
+        error("Email delivery from qv@example.org to a@example.org failed");
+    childProcess& service = start();
+    ASSERT_TRUE(waitFor([&] { return server.count("connect") == 1; }));
+
+    auto stop = runSc({"control", "Quorvel", "stop"});
+    EXPECT_EQ(stop->exitCode(), 0) << stop->errors();
+    const std::string pending = "SERVICE_NAME: Quorvel\n  STATE             : 3 STOP_PENDING\n"
+                                "  CONTROLS ACCEPTED :\n";
+    EXPECT_EQ(stop->output(), "sc: stop sent to Quorvel (process " + std::to_string(service.id()) +
+                                  ").\n" + pending +
+                                  "  WIN32_EXIT_CODE   : 0\n  SERVICE_EXIT_CODE : 0 (0x0)\n");
+    auto query = runSc({"query", "Quorvel"});
+    EXPECT_EQ(query->exitCode(), 0) << query->errors();
+    EXPECT_EQ(query->output().find(pending), 0u) << query->output();
+    EXPECT_EQ(countEvents(abandoned), 0) << "the unit is still in its mail";
+
+    EXPECT_EQ(service.exitCode(), 0) << "signal " << service.endingSignal();
+    EXPECT_TRUE(reportsState(serviceState::stopped));
+    EXPECT_EQ(countEvents(abandoned), 1);
+    childProcess& again = start();
+    EXPECT_TRUE(waitFor([&] { return countEvents(startedUp) == 2 || again.ended(); }))
+        << again.errors();
+}
+
+// A service whose status file can no longer be written ends cleanly all the same: sc must show
+// that neither as a crash nor by the stale report, but say what it cannot know. A process killed
+// meanwhile did not end cleanly, and is shown so. The run folder becomes read-only for the
+// service's user ("nobody" when the test runs as root) once the service runs.
+TEST_F(qvServiceProcess, scSaysWhatItCannotKnowOfAnEndItsStatusFileMissed) {
+    const std::string run = root.path() + "/run";
+    const std::string statusFile = serviceStatusFile("Quorvel");
+    const std::string unknown =
+        "sc: the service Quorvel is not running; how it ended is not known: it ended without a "
+        "crash, but its status file " +
+        statusFile +
+        " still holds an earlier report, 4 RUNNING, as the service could not write "
+        "its later ones.\n";
+    struct endingCase {
+        const char* name;
+        std::function<void(qvServiceProcess&, childProcess&)> end;
+        bool clean;
+    };
+    const endingCase cases[] = {
+        {"sc control stop",
+         [&unknown](qvServiceProcess& test, childProcess& service) {
+             auto stop = test.runSc({"control", "Quorvel", "stop"});
+             EXPECT_EQ(stop->exitCode(), 0);
+             EXPECT_EQ(stop->output(), "sc: stop sent to Quorvel (process " +
+                                           std::to_string(service.id()) + ").\n");
+             EXPECT_EQ(stop->errors(), unknown);
+         },
+         true},
+        {"SIGTERM", [](qvServiceProcess&, childProcess& service) { kill(service.id(), SIGTERM); },
+         true},
+        {"SIGKILL", [](qvServiceProcess&, childProcess& service) { kill(service.id(), SIGKILL); },
+         false},
+    };
+    const reachablePrograms programs(serviceFiles);
+    if (!programs.unreachable().empty()) {
+        GTEST_SKIP() << programs.unreachable();
+    }
+    const std::string dir = recordings("studio");
+    writeConfiguration("<qv-config>" + quickMonitor(dir) + "</qv-config>");
+    fs::permissions(root.path() + "/etc/Quorvel/qv.xml", fs::perms(0644));
+    ASSERT_TRUE(unprivilegedUser::letIn(root.path()));
+    for (const endingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(foldersItWritesGivenToTheUser());
+        childProcess service(unprivilegedUser::command({programs.at(program)}), root.path());
+        ASSERT_TRUE(waitUntilRunning()) << service.errors();
+        fs::permissions(run, fs::perms(0555));
+        c.end(*this, service);
+        service.exitCode();
+        EXPECT_EQ(service.endingSignal() == 0, c.clean);
+
+        auto query = runSc({"query", "Quorvel"});
+        EXPECT_EQ(query->exitCode(), 1);
+        if (c.clean) {
+            EXPECT_EQ(query->errors(), unknown);
+            EXPECT_EQ(query->output(), "");
+            EXPECT_EQ(scratchRoot::readAll(servicePidFile("Quorvel")), "")
+                << "left empty: no number for a script to signal";
+            EXPECT_EQ(countEvents("Warning Quorvel 0x800000CC The status file " + statusFile +
+                                  " cannot be written: Permission denied. The service has "
+                                  "stopped, but sc cannot show how it ended."),
+                      1);
+        } else {
+            EXPECT_NE(query->output().find("  WIN32_EXIT_CODE   : 1067\n"), std::string::npos)
+                << query->output() << query->errors();
+            EXPECT_NE(query->output().find("did not stop cleanly"), std::string::npos);
+        }
+        fs::permissions(run, fs::perms(0755));
+    }
+}
+
 // What an admin gives a service that runs as another user: every machine-wide path below a folder
 // of its own (QV_ROOT; only root may write /run, where the pid and status files lie otherwise),
 // in which the user owns the folders run and var, not the configuration; and qv.xml readable
@@ -1046,6 +1205,10 @@ TEST_F(qvServiceProcess, scQuerySaysWhyItCannotReadTheStatus) {
 TEST_F(qvServiceProcess, underAnotherUserTheServiceNeedsARootOfItsOwnAndToReadQvXml) {
     if (!unprivilegedUser::isAnother()) {
         GTEST_SKIP() << "only a test that runs as root can run the service as another user";
+    }
+    const reachablePrograms programs(serviceFiles);
+    if (!programs.unreachable().empty()) {
+        GTEST_SKIP() << programs.unreachable();
     }
     struct readCase {
         const char* name;
@@ -1063,13 +1226,9 @@ TEST_F(qvServiceProcess, underAnotherUserTheServiceNeedsARootOfItsOwnAndToReadQv
     ASSERT_EQ(chown(configuration.c_str(), 0, unprivilegedUser::nobody), 0);
     for (const readCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"run", "var"}) {
-            fs::remove_all(root.path() + "/" + folder);
-            fs::create_directory(root.path() + "/" + folder);
-            ASSERT_TRUE(unprivilegedUser::give(root.path() + "/" + folder));
-        }
+        ASSERT_TRUE(foldersItWritesGivenToTheUser());
         fs::permissions(configuration, fs::perms(c.mode));
-        childProcess service(unprivilegedUser::command({program}), root.path());
+        childProcess service(unprivilegedUser::command({programs.at(program)}), root.path());
         if (!c.runs) {
             EXPECT_EQ(service.exitCode(), 1);
             EXPECT_TRUE(
@@ -1164,6 +1323,10 @@ TEST_F(qvServiceProcess, aSignalBeforeTheMainFunctionIsAControlNotTheEnd) {
 // maps and relocates the program's libraries: a stop must still be a clean stop and a reload a
 // reload. The start is held there by an audit library of the loader, until a writer opens its FIFO.
 TEST_F(qvServiceProcess, aSignalWhileTheLibrariesLoadIsAControlNotTheEnd) {
+    if (threadSanitizerBuild) {
+        GTEST_SKIP() << "the thread sanitizer's run-time cannot load beside an audit library of "
+                        "the loader: no room is left for it in the static TLS block";
+    }
     const std::string fifo = root.path() + "/loader-hold";
     writeConfiguration("<qv-config/>");
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -1578,6 +1741,10 @@ TEST_F(qvServiceInItsOwnFolder, aMailLibraryNotOfItsBuildAtTheStartIsTriedAgainA
 // between was not checked: without a library kept from the start it is refused, and the next mail
 // checks and uses it; with one, the mail goes out through the library kept.
 TEST_F(qvServiceInItsOwnFolder, aMailLibraryReplacedWhileItIsLoadedIsNotUsedUnchecked) {
+    if (threadSanitizerBuild) {
+        GTEST_SKIP() << "the thread sanitizer's run-time cannot load beside an audit library of "
+                        "the loader: no room is left for it in the static TLS block";
+    }
     const std::string library = folder / mailStackFileName;
     const std::string replaced = error("The mail library " + library +
                                        " could not be loaded: it was replaced while it was being "

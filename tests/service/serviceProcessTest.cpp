@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/gdbCommands.h"
 #include "tests/fixtures/mountNamespace.h"
+#include "tests/fixtures/reachablePrograms.h"
 #include "tests/fixtures/scopedUmask.h"
 #include "tests/fixtures/scratchFolder.h"
 #include "tests/fixtures/serviceProcessFixture.h"
@@ -386,6 +387,10 @@ TEST_F(serviceProcessTest, aPidFileItCannotUseEndsTheStartWithItsOwnCodeAndTheRe
         std::function<void()> prepare;
         std::string problem;
     };
+    const reachablePrograms programs({program});
+    if (!programs.unreachable().empty()) {
+        GTEST_SKIP() << programs.unreachable();
+    }
     const std::string run = runFolder();
     scratchFolder output;
     const unusableCase cases[] = {
@@ -407,7 +412,7 @@ TEST_F(serviceProcessTest, aPidFileItCannotUseEndsTheStartWithItsOwnCodeAndTheRe
         fs::remove_all(run);
         c.prepare();
         // Its output lies outside the root, which one case makes unwritable.
-        childProcess service(unprivilegedUser::command({program}), output.path());
+        childProcess service(unprivilegedUser::command({programs.at(program)}), output.path());
         expectRefusedByThePidFile(service, c.problem);
         fs::permissions(root.path(), fs::perms(0755));
         if (fs::exists(run)) {
@@ -445,6 +450,10 @@ TEST_F(serviceProcessTest, aStatusFileThatCannotBeWrittenIsReportedOnceAndTheSer
         bool unprivileged;
         const char* reason;
     };
+    const reachablePrograms programs({program});
+    if (!programs.unreachable().empty()) {
+        GTEST_SKIP() << programs.unreachable();
+    }
     const std::string run = runFolder();
     const std::string statusFile = run + "/Quorvel.status";
     const unwritableCase cases[] = {
@@ -471,7 +480,7 @@ TEST_F(serviceProcessTest, aStatusFileThatCannotBeWrittenIsReportedOnceAndTheSer
         fs::remove_all(run);
         fs::remove_all(root.path() + "/var");
         c.prepare();
-        childProcess service(c.unprivileged ? unprivilegedUser::command({program})
+        childProcess service(c.unprivileged ? unprivilegedUser::command({programs.at(program)})
                                             : std::vector<std::string>{program},
                              root.path());
         const std::string warning = "Warning Quorvel 0x800000CB The status file " + statusFile +
