@@ -1101,8 +1101,7 @@ TEST_F(qvServiceProcess, aStopIsShownPendingUntilTheUnitsHaveEnded) {
                        "' sender='qv@example.org'>" +
                        quickMonitor(dir, "error_email='true' email='a@example.org'") +
                        "</qv-config>");
-    const std::string abandoned =
-        error("Email delivery from qv@example.org to a@example.org failed");
+    const std::string abandoned = alarmNotSent(dir, "a@example.org", stopGaveItUp());
     childProcess& service = start();
     ASSERT_TRUE(waitFor([&] { return server.count("connect") == 1; }));
 
