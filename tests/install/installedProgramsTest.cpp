@@ -175,10 +175,22 @@ TEST_F(installedPrograms, needNothingFromTheBuildTree) {
         }
         ++programs;
         SCOPED_TRACE(path);
-        const std::string libraries = run({"/usr/bin/ldd", path})->output();
+        // Read once each tool has ended: a check of what it had written so far would pass on
+        // nothing. The launcher is linked statically and names no library at all.
+        auto ldd = run({"/usr/bin/ldd", path});
+        const bool dynamicallyLinked = ldd->exitCode() == 0;
+        const std::string libraries = ldd->output() + ldd->errors();
+        EXPECT_NE(libraries.find(dynamicallyLinked ? "libc.so" : "not a dynamic executable"),
+                  std::string::npos)
+            << libraries;
         EXPECT_EQ(libraries.find("not found"), std::string::npos) << libraries;
         EXPECT_EQ(libraries.find(QV_BUILD_DIR), std::string::npos) << libraries;
-        const std::string dynamic = run({"/usr/bin/readelf", "-d", path})->output();
+        auto readelf = run({"/usr/bin/readelf", "-d", path});
+        ASSERT_EQ(readelf->exitCode(), 0) << readelf->errors();
+        const std::string dynamic = readelf->output();
+        EXPECT_NE(dynamic.find(dynamicallyLinked ? "Dynamic section" : "no dynamic section"),
+                  std::string::npos)
+            << dynamic;
         EXPECT_EQ(dynamic.find(QV_BUILD_DIR), std::string::npos) << dynamic;
     }
     EXPECT_EQ(programs, 7);
