@@ -138,13 +138,14 @@ std::string mailStack::load() {
         // and debuggers; else (a new build renamed into place, the file removed) through its
         // descriptor, whose name lasts as long as the descriptor: the service then holds it for
         // good.
-        const bool byPath = namesOpenFile(path, kept) && loadFrom(kept, path).empty();
-        if (!byPath && !namesOpenFile(path, kept) && loadFrom(kept, descriptorName(kept)).empty()) {
+        const bool byPath = namesOpenFile(path, kept);
+        const bool loaded = loadFrom(kept, byPath ? path : descriptorName(kept)).empty();
+        if (loaded && !byPath) {
             return std::string();
         }
         close(kept);
         kept = -1;
-        if (byPath) {
+        if (loaded) {
             return std::string();
         }
         // Changed in place since the start: the file at the path is all there is now.

@@ -335,7 +335,7 @@ void qvUnit::deliver(mailNotice notice) {
 // the unit that takes over, since the reporters counted it as sent. What the service's stop cuts
 // short is lost, and the event log says to whom.
 void qvUnit::giveUp(mailNotice notice) {
-    if (reloading && reloading()) {
+    if (stopIsReload()) {
         unsentNotices.push_back(std::move(notice));
         return;
     }
@@ -347,11 +347,15 @@ std::string qvUnit::mailAbandoned() const {
     if (!stopRequestedFor(mailGrace)) {
         return "";
     }
-    if (reloading && reloading()) {
+    if (stopIsReload()) {
         return "the reload gave the transfer up after its grace of " + graceText() +
                ", and hands the e-mail on to the reloaded configuration";
     }
     return "the service's stop gave the transfer up after its grace of " + graceText();
+}
+
+bool qvUnit::stopIsReload() const {
+    return reloading && reloading();
 }
 
 std::string qvUnit::graceText() const {

@@ -76,6 +76,8 @@ private:
     void giveUp(mailNotice notice);
     // Why the mail under way is given up; empty while it may go on.
     std::string mailAbandoned() const;
+    // Whether the stop the unit was told is a reload's, whose units take over what it leaves.
+    bool stopIsReload() const;
     // The grace, as the event log names it.
     std::string graceText() const;
     void logReport(unsigned event, bool repeat, const wxTimeSpan& duration,

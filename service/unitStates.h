@@ -19,7 +19,8 @@ public:
     ~unitStates();
 
     // Runs stop, which stops every unit, and returns the states that the units handed over
-    // meanwhile, and those a reload kept, in the order of the file they were started from.
+    // meanwhile, and those a reload kept, each with the place of its monitor in the file the units
+    // were started from.
     std::vector<heldState> collectWhile(const std::function<void()>& stop);
     // Called by a unit on its own thread as it ends, with the place of its monitor in the file.
     // Outside collectWhile (the service's stop) the state ends here, so that the units end their

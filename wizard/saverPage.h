@@ -23,10 +23,9 @@ public:
     void onTestEmail(wxCommandEvent& event);
 
     // The commit. Without a passed test the user is asked first, and so when the configuration
-    // would watch no folder. Nothing is written, and the
-    // wizard stays here, when the schema file cannot be read or has no pass encipher the
-    // password (it would be stored in plain text), or the file cannot be saved; an "Error" box
-    // says why.
+    // would watch no folder. Nothing is written, and the wizard stays here, when the schema file
+    // cannot be read or has no pass encipher the password (it would be stored in plain text), or
+    // the file cannot be saved; an "Error" box says why.
     bool action() override;
 
     mailConfigPage* mailPage;
